@@ -1,0 +1,65 @@
+#include "engine/core/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace ct {
+namespace {
+
+struct LogState {
+    std::FILE* file = nullptr;
+    bool toStderr = true;
+    std::vector<std::vector<std::string>*> captures;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+}  // namespace
+
+void logLine(std::string_view line) {
+    LogState& s = state();
+    if (s.toStderr) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    }
+    if (s.file) {
+        std::fprintf(s.file, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(s.file);
+    }
+    for (auto* capture : s.captures) capture->emplace_back(line);
+}
+
+void logf(const char* format, ...) {
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    logLine(buffer);
+}
+
+void setLogFile(const std::string& path) {
+    LogState& s = state();
+    if (s.file) std::fclose(s.file);
+    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+}
+
+void setLogToStderr(bool enabled) { state().toStderr = enabled; }
+
+LogCapture::LogCapture() { state().captures.push_back(&lines_); }
+
+LogCapture::~LogCapture() {
+    auto& captures = state().captures;
+    std::erase(captures, &lines_);
+}
+
+bool LogCapture::contains(std::string_view fragment) const {
+    for (const auto& line : lines_) {
+        if (line.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace ct
