@@ -46,9 +46,13 @@ void setLogFile(const std::string& path) {
     s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
 }
 
-void setLogToStderr(bool enabled) { state().toStderr = enabled; }
+void setLogToStderr(bool enabled) {
+    state().toStderr = enabled;
+}
 
-LogCapture::LogCapture() { state().captures.push_back(&lines_); }
+LogCapture::LogCapture() {
+    state().captures.push_back(&lines_);
+}
 
 LogCapture::~LogCapture() {
     auto& captures = state().captures;

@@ -22,7 +22,7 @@ using LogSink = std::function<void(std::string_view)>;
 
 // Collects every logged line while it lives; nests (the innermost sees lines too, as do outer ones).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -32,7 +32,7 @@ public:
     bool contains(std::string_view fragment) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
 

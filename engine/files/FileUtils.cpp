@@ -10,7 +10,9 @@ FileUtils& FileUtils::instance() {
     return utils;
 }
 
-void FileUtils::setDataDir(std::string dir) { dataDir_ = std::move(dir); }
+void FileUtils::setDataDir(std::string dir) {
+    dataDir_ = std::move(dir);
+}
 
 std::string FileUtils::fullPath(const std::string& name) const {
     if (name.empty()) return {};

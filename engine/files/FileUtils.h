@@ -9,7 +9,7 @@
 namespace ct {
 
 class FileUtils {
-public:
+  public:
     static FileUtils& instance();
 
     void setDataDir(std::string dir);
@@ -24,7 +24,7 @@ public:
     std::optional<std::vector<std::uint8_t>> readAll(const std::string& name) const;
     std::optional<std::string> readText(const std::string& name) const;
 
-private:
+  private:
     std::string dataDir_ = ".";
 };
 

@@ -40,6 +40,8 @@ std::string preferredLanguageCode() {
     return "en";
 }
 
-void setLanguageOverride(std::string code) { languageOverride() = std::move(code); }
+void setLanguageOverride(std::string code) {
+    languageOverride() = std::move(code);
+}
 
 }  // namespace ct

@@ -1,0 +1,31 @@
+#pragma once
+// The game's entry points, called by the engine: launch finished, going to the
+// background, coming back. run() opens the view and steps frames until asked to stop.
+#include <cstdint>
+#include <string>
+
+#include "engine/app/Director.h"
+
+namespace ct {
+
+struct RunOptions {
+    DirectorConfig view;
+    std::int64_t frames = -1;  // stop after this many frames; -1 runs until quit
+    std::string screenshot;    // PNG of the last frame, when set
+};
+
+class Application {
+  public:
+    virtual ~Application() = default;
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    // Returns the process exit status: 0, or 1 when the view cannot start or a
+    // screenshot cannot be written.
+    int run(const RunOptions& options);
+    // Opens the view and calls the launch entry point without running frames (tests).
+    bool launch(const DirectorConfig& view);
+};
+
+}  // namespace ct

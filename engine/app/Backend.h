@@ -1,0 +1,30 @@
+#pragma once
+// Where frames go: a desktop window, or a surface in memory (headless). Engine-internal.
+#include <memory>
+#include <string>
+
+struct SDL_Renderer;
+
+namespace ct {
+
+class Director;
+class Image;
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual SDL_Renderer* renderer() const = 0;
+    virtual void pixelSize(int& width, int& height) const = 0;
+    virtual void present() = 0;
+    virtual bool readPixels(Image& out) = 0;
+    virtual bool headless() const = 0;
+    virtual void toggleFullscreen() {}
+    // Turns pending window and input events into director calls.
+    virtual void pollEvents(Director& director) = 0;
+};
+
+std::unique_ptr<Backend> createHeadlessBackend(int width, int height);
+std::unique_ptr<Backend> createWindowBackend(const std::string& title, int width, int height,
+                                             bool fullscreen);
+
+}  // namespace ct

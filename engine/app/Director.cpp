@@ -1,0 +1,175 @@
+#include "engine/app/Director.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/app/Backend.h"
+#include "engine/core/Frame.h"
+#include "engine/core/Log.h"
+#include "engine/render/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+
+namespace ct {
+
+Director& Director::instance() {
+    static auto* director = new Director();  // never destroyed: nodes may outlive statics
+    return *director;
+}
+
+bool Director::init(const DirectorConfig& config) {
+    if (backend_) return true;
+    backend_ = config.headless
+                   ? createHeadlessBackend(config.width, config.height)
+                   : createWindowBackend(config.title, config.width, config.height, config.fullscreen);
+    if (!backend_) return false;
+    renderer_ = std::make_unique<Renderer>(backend_->renderer());
+    Renderer::setCurrent(renderer_.get());
+    updateProjection();
+    return true;
+}
+
+void Director::shutdown() {
+    if (running_) {
+        running_->onExit();
+        running_->cleanup();
+    }
+    running_ = nullptr;
+    next_ = nullptr;
+    stats_ = nullptr;
+    TextureCache::instance().removeAllTextures();
+    Renderer::setCurrent(nullptr);
+    renderer_.reset();
+    backend_.reset();
+    frames_ = 0;
+    setCurrentFrame(0);
+    paused_ = false;
+    animating_ = true;
+    quit_ = false;
+    inBackground_ = false;
+}
+
+bool Director::headless() const {
+    return backend_ && backend_->headless();
+}
+
+void Director::setDesignResolution(float width, float height) {
+    design_ = {width, height};
+    updateProjection();
+}
+
+void Director::updateProjection() {
+    int w = int(design_.width), h = int(design_.height);
+    if (backend_) backend_->pixelSize(w, h);
+    if (h <= 0) h = 1;
+    // Fixed height: all of the design height shows; the width follows the aspect.
+    visible_ = {design_.height * float(w) / float(h), design_.height};
+    if (renderer_) renderer_->setScreenProjection(w, h, design_.height);
+}
+
+void Director::windowResized() {
+    updateProjection();
+}
+
+void Director::toggleFullscreen() {
+    if (backend_) backend_->toggleFullscreen();
+    updateProjection();
+}
+
+Vec2 Director::windowToDesign(float px, float py) const {
+    int w = 1, h = 1;
+    if (backend_) backend_->pixelSize(w, h);
+    const float scale = design_.height / float(h > 0 ? h : 1);
+    return {px * scale, design_.height - py * scale};
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!running_) {
+        running_ = scene;
+        if (running_) running_->onEnter();
+    } else {
+        replaceScene(scene);
+    }
+}
+
+void Director::replaceScene(Scene* scene) {
+    next_ = scene;
+}
+
+void Director::swapScene() {
+    if (!next_) return;
+    RefPtr<Scene> old = running_;
+    running_ = std::exchange(next_, nullptr);
+    if (dispatcher_.touchActive()) dispatcher_.touchCancelled();
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    running_->onEnter();
+}
+
+void Director::step() {
+    if (backend_) backend_->pollEvents(*this);
+    stepFrame();
+}
+
+void Director::stepFrame() {
+    setCurrentFrame(frames_);
+    if (!paused_) scheduler_.update(float(interval_));
+    swapScene();
+    if (animating_) drawFrame();
+    ++frames_;
+}
+
+void Director::drawFrame() {
+    if (!renderer_) return;
+    renderer_->resetCounters();
+    renderer_->clear({0, 0, 0, 255});
+    if (running_) running_->visit(*renderer_);
+    if (displayStats_) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f ms  %d draws", interval_ * 1000.0, renderer_->drawCalls());
+        if (!stats_) {
+            stats_ = Label::createWithTTF(text, "Font.ttf", 16);
+            stats_->setAnchorPoint({0, 0});
+            stats_->setPosition(4, 4);
+        } else {
+            stats_->setString(text);
+        }
+        stats_->visit(*renderer_);
+    }
+    backend_->present();
+}
+
+bool Director::readScreen(Image& out) {
+    return backend_ && backend_->readPixels(out);
+}
+
+bool Director::saveScreenshot(const std::string& path) {
+    Image image;
+    if (!readScreen(image)) {
+        logf("screenshot: could not read the frame");
+        return false;
+    }
+    if (IMG_SavePNG(image.surface(), path.c_str()) != 0) {
+        logf("screenshot: could not write '%s': %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void Director::enterBackground() {
+    if (inBackground_) return;
+    inBackground_ = true;
+    if (onEnterBackground) onEnterBackground();
+}
+
+void Director::enterForeground() {
+    if (!inBackground_) return;
+    inBackground_ = false;
+    if (onEnterForeground) onEnterForeground();
+}
+
+}  // namespace ct

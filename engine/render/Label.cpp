@@ -1,0 +1,194 @@
+#include "engine/render/Label.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+#include "engine/core/AssetStats.h"
+#include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
+
+namespace ct {
+namespace {
+
+TTF_Font* openFont(const std::string& path, int size) {
+    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    auto key = std::make_pair(path, size);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    if (!font) logf("font '%s' could not be opened: %s", path.c_str(), TTF_GetError());
+    fonts.emplace(key, font);
+    return font;
+}
+
+// Decodes one UTF-8 code point; advances `i`. Malformed bytes count as one unknown point.
+char32_t nextCodePoint(const std::string& s, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+struct Script {
+    const char* tag;
+    bool rightToLeft;
+};
+
+// The script of the first letter that has a strong one; Latin otherwise.
+Script scriptOf(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t cp = nextCodePoint(text, i);
+        if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) ||
+            (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF)) {
+            return {"Arab", true};
+        }
+        if (cp >= 0x0900 && cp <= 0x097F) return {"Deva", false};
+        if (cp >= 0x0E00 && cp <= 0x0E7F) return {"Thai", false};
+        if (cp >= 0x0400 && cp <= 0x04FF) return {"Cyrl", false};
+        if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z')) return {"Latn", false};
+    }
+    return {"Latn", false};
+}
+
+}  // namespace
+
+std::string findSystemFont(const std::string& fileName) {
+    static std::unordered_map<std::string, std::string> found;
+    if (auto it = found.find(fileName); it != found.end()) return it->second;
+    std::string result;
+    if (FcInit()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+            for (int i = 0; i < set->nfont && result.empty(); ++i) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+                    std::filesystem::path(reinterpret_cast<const char*>(file)).filename() == fileName) {
+                    result = reinterpret_cast<const char*>(file);
+                }
+            }
+            FcFontSetDestroy(set);
+        }
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+    }
+    found.emplace(fileName, result);
+    return result;
+}
+
+RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float size, Size box,
+                                   TextHAlignment h, TextVAlignment v) {
+    RefPtr<Label> label(new Label());
+    label->fontPath_ = FileUtils::instance().fullPath(fontFile);
+    if (label->fontPath_.empty()) {
+        logf("font '%s' not found", fontFile.c_str());
+        noteMissingAsset("font", fontFile);
+    }
+    label->fontSize_ = size;
+    label->box_ = box;
+    label->hAlign_ = h;
+    label->vAlign_ = v;
+    label->text_ = text;
+    label->render();
+    return label;
+}
+
+RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::string& fontName, float size,
+                                          Size box, TextHAlignment h, TextVAlignment v) {
+    const std::string system = findSystemFont(fontName);
+    RefPtr<Label> label = createWithTTF(text, system.empty() ? fontName : system, size, box, h, v);
+    label->systemFont_ = !system.empty();
+    return label;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    render();
+}
+
+void Label::setDimensions(Size box) {
+    if (box == box_) return;
+    box_ = box;
+    render();
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    if (h == hAlign_ && v == vAlign_) return;
+    hAlign_ = h;
+    vAlign_ = v;
+    render();
+}
+
+void Label::render() {
+    TTF_Font* font =
+        fontPath_.empty() ? nullptr : openFont(fontPath_, std::max(1, int(std::lround(fontSize_))));
+    if (!font || text_.empty()) {
+        setSpriteFrame(nullptr);
+        setContentSize(box_);
+        return;
+    }
+    const Script script = scriptOf(text_);
+    TTF_SetFontScriptName(font, script.tag);
+    TTF_SetFontDirection(font, script.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    TTF_SetFontWrappedAlign(font, hAlign_ == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                  : hAlign_ == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                     : TTF_WRAPPED_ALIGN_LEFT);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* text =
+        TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, box_.width > 0 ? Uint32(box_.width) : 0);
+    if (!text) {
+        setSpriteFrame(nullptr);
+        setContentSize(box_);
+        return;
+    }
+    SDL_Surface* canvas = text;
+    if (box_.width > 0 || box_.height > 0) {
+        // Place the text in the box by the alignments; what does not fit is cut off.
+        const int w = box_.width > 0 ? int(box_.width) : text->w;
+        const int h = box_.height > 0 ? int(box_.height) : text->h;
+        canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (canvas) {
+            SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+            SDL_Rect dst{0, 0, text->w, text->h};
+            if (hAlign_ == TextHAlignment::Center) dst.x = (w - text->w) / 2;
+            if (hAlign_ == TextHAlignment::Right) dst.x = w - text->w;
+            if (vAlign_ == TextVAlignment::Center) dst.y = (h - text->h) / 2;
+            if (vAlign_ == TextVAlignment::Bottom) dst.y = h - text->h;
+            SDL_SetSurfaceBlendMode(text, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(text, nullptr, canvas, &dst);
+        }
+        SDL_FreeSurface(text);
+        if (!canvas) return;
+    }
+    Image image;
+    image.initWithSurface(canvas);
+    RefPtr<Texture> texture = Texture::createWithImage(image);
+    if (texture) {
+        setSpriteFrame(SpriteFrame::create(texture));
+    } else {
+        setSpriteFrame(nullptr);
+    }
+}
+
+}  // namespace ct

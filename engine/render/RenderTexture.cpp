@@ -1,0 +1,86 @@
+#include "engine/render/RenderTexture.h"
+
+#include <SDL.h>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+
+namespace ct {
+
+RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
+    RefPtr<Texture> texture = Texture::createTarget(width, height);
+    if (!texture) return nullptr;
+    RefPtr<RenderTexture> target(new RenderTexture());
+    target->texture_ = texture;
+    target->setContentSize(texture->contentSize());
+    TextureCache::instance().registerForRestore(texture);
+    return target;
+}
+
+void RenderTexture::begin(float designHeight) {
+    Renderer* renderer = Renderer::current();
+    if (!renderer || drawing_) return;
+    renderer->pushTarget(texture_, designHeight > 0 ? designHeight : float(texture_->height()));
+    drawing_ = true;
+}
+
+void RenderTexture::clear(Color4B color) {
+    Renderer* renderer = Renderer::current();
+    if (!renderer || !drawing_) return;
+    SDL_SetRenderDrawBlendMode(renderer->sdl(), SDL_BLENDMODE_NONE);
+    renderer->clear(color);
+    SDL_SetRenderDrawBlendMode(renderer->sdl(), SDL_BLENDMODE_BLEND);
+}
+
+void RenderTexture::end() {
+    Renderer* renderer = Renderer::current();
+    if (!renderer || !drawing_) return;
+    renderer->popTarget();
+    drawing_ = false;
+}
+
+RefPtr<Sprite> RenderTexture::sprite() const {
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(texture_);
+    sprite->setFlippedY(true);
+    sprite->setAnchorPoint({0, 0});
+    return sprite;
+}
+
+bool RenderTexture::readPixels(Image& out) const {
+    Renderer* renderer = Renderer::current();
+    if (!renderer) return false;
+    const int w = texture_->width(), h = texture_->height();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!surface) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer->sdl());
+    SDL_SetRenderTarget(renderer->sdl(), texture_->sdl());
+    const int status = SDL_RenderReadPixels(renderer->sdl(), nullptr, SDL_PIXELFORMAT_ABGR8888,
+                                            surface->pixels, surface->pitch);
+    SDL_SetRenderTarget(renderer->sdl(), previous);
+    if (status != 0) {
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    // Stored bottom-up: turn the rows over so the first row is the top of the picture.
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    std::vector<std::uint8_t> row(std::size_t(surface->pitch));
+    for (int y = 0; y < h / 2; ++y) {
+        std::uint8_t* a = pixels + y * surface->pitch;
+        std::uint8_t* b = pixels + (h - 1 - y) * surface->pitch;
+        std::copy(a, a + surface->pitch, row.data());
+        std::copy(b, b + surface->pitch, a);
+        std::copy(row.data(), row.data() + surface->pitch, b);
+    }
+    return out.initWithSurface(surface);
+}
+
+void RenderTexture::draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {
+    if (!texture_ || drawing_) return;
+    // Shown the right way up over the node's box.
+    const Affine upright = transform * Affine{1, 0, 0, -1, 0, float(texture_->height())};
+    const Rect whole{0, 0, float(texture_->width()), float(texture_->height())};
+    renderer.drawQuad(*texture_, {whole, false}, texture_->contentSize(), upright, color(), opacity, false,
+                      false);
+}
+
+}  // namespace ct

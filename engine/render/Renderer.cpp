@@ -1,0 +1,160 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/render/Texture.h"
+
+namespace ct {
+namespace {
+
+Renderer* currentRenderer = nullptr;
+
+constexpr float kEpsilon = 1e-4f;
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    targets_.reserve(8);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+    if (currentRenderer == this) currentRenderer = nullptr;
+}
+
+Renderer* Renderer::current() {
+    return currentRenderer;
+}
+void Renderer::setCurrent(Renderer* renderer) {
+    currentRenderer = renderer;
+}
+
+void Renderer::setScreenProjection(int pixelWidth, int pixelHeight, float designHeight) {
+    screenWidth_ = pixelWidth;
+    screenHeight_ = pixelHeight;
+    const float scale = designHeight > 0 ? float(pixelHeight) / designHeight : 1.0f;
+    // y up in design units, y down in pixels.
+    screenProjection_ = {scale, 0, 0, -scale, 0, float(pixelHeight)};
+    if (targets_.empty()) projection_ = screenProjection_;
+}
+
+void Renderer::clear(Color4B color) {
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderClear(renderer_);
+}
+
+void Renderer::pushTarget(Texture* target, float designHeight) {
+    const float scale = designHeight > 0 ? float(target->height()) / designHeight : 1.0f;
+    // Rows bottom-up: design y = 0 lands on the texture's first row.
+    targets_.push_back({target, Affine{scale, 0, 0, scale, 0, 0}});
+    applyTarget();
+}
+
+void Renderer::popTarget() {
+    if (targets_.empty()) return;
+    targets_.pop_back();
+    applyTarget();
+}
+
+void Renderer::applyTarget() {
+    if (targets_.empty()) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        projection_ = screenProjection_;
+    } else {
+        SDL_SetRenderTarget(renderer_, targets_.back().texture->sdl());
+        projection_ = targets_.back().projection;
+    }
+}
+
+void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, const Affine& toDesign,
+                        Color3B color, std::uint8_t opacity, bool flipX, bool flipY) {
+    if (!texture.valid() || opacity == 0 || size.width <= 0 || size.height <= 0) return;
+    // Local quad (0,0)-(w,h), y up, mapped to pixels. Flips mirror the quad in place.
+    Affine local = Affine::identity();
+    if (flipX) local = Affine{-1, 0, 0, 1, size.width, 0} * local;
+    if (flipY) local = Affine{1, 0, 0, -1, 0, size.height} * local;
+    if (source.rotated) {
+        // The picture is stored a quarter turn clockwise (its left edge along the stored
+        // top edge): stored (u, v) is picture (width - v, u).
+        local = local * Affine{0, 1, -1, 0, size.width, 0};
+    }
+    const Affine m = projection_ * toDesign * local;
+    const float w = source.rotated ? size.height : size.width;
+    const float h = source.rotated ? size.width : size.height;
+
+    texture.setModulation(color, opacity);
+    const SDL_Rect src{int(source.rect.origin.x), int(source.rect.origin.y), int(source.rect.size.width),
+                       int(source.rect.size.height)};
+    ++drawCalls_;
+
+    // Picture's top-left corner (local (0, h)) and its axes in pixels.
+    const Vec2 ax{m.a, m.b};    // per unit of picture x
+    const Vec2 ay{-m.c, -m.d};  // per unit of picture row (downward)
+    if (std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon) {
+        const float x0 = m.tx, x1 = m.tx + m.a * w;
+        const float y0 = m.ty + m.d * h, y1 = m.ty;
+        const SDL_FRect dst{std::fmin(x0, x1), std::fmin(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        int flip = SDL_FLIP_NONE;
+        if (m.a < 0) flip |= SDL_FLIP_HORIZONTAL;
+        if (m.d > 0) flip |= SDL_FLIP_VERTICAL;
+        if (flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(renderer_, texture.sdl(), &src, &dst);
+        } else {
+            SDL_RenderCopyExF(renderer_, texture.sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        }
+        return;
+    }
+    const float dot = ax.x * ay.x + ax.y * ay.y;
+    const float sx = std::sqrt(ax.x * ax.x + ax.y * ax.y);
+    const float sy = std::sqrt(ay.x * ay.x + ay.y * ay.y);
+    if (std::fabs(dot) < kEpsilon * sx * sy + kEpsilon) {
+        // Rotation (and scale) without shear: one rotated copy about the quad's centre.
+        const float det = ax.x * ay.y - ax.y * ay.x;  // > 0 when not mirrored on screen
+        const Vec2 centre = m.apply({w * 0.5f, h * 0.5f});
+        const SDL_FRect dst{centre.x - sx * w * 0.5f, centre.y - sy * h * 0.5f, sx * w, sy * h};
+        const double angle = std::atan2(ax.y, ax.x) * 180.0 / M_PI;
+        const SDL_RendererFlip flip = det < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+        SDL_RenderCopyExF(renderer_, texture.sdl(), &src, &dst, angle, nullptr, flip);
+        return;
+    }
+    // General affine: two textured triangles.
+    const float tw = float(texture.width()), th = float(texture.height());
+    const float u0 = src.x / tw, u1 = (src.x + src.w) / tw;
+    const float v0 = src.y / th, v1 = (src.y + src.h) / th;
+    const SDL_Color c{color.r, color.g, color.b, opacity};
+    const Vec2 p00 = m.apply({0, h}), p10 = m.apply({w, h}), p01 = m.apply({0, 0}), p11 = m.apply({w, 0});
+    const SDL_Vertex v[4] = {{{p00.x, p00.y}, c, {u0, v0}},
+                             {{p10.x, p10.y}, c, {u1, v0}},
+                             {{p01.x, p01.y}, c, {u0, v1}},
+                             {{p11.x, p11.y}, c, {u1, v1}}};
+    static const int indices[6] = {0, 1, 2, 1, 3, 2};
+    texture.setModulation({255, 255, 255}, 255);
+    SDL_RenderGeometry(renderer_, texture.sdl(), v, 4, indices, 6);
+}
+
+void Renderer::fillQuad(Size size, const Affine& toDesign, Color4B color) {
+    if (color.a == 0 || size.width <= 0 || size.height <= 0) return;
+    const Affine m = projection_ * toDesign;
+    ++drawCalls_;
+    if (std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon) {
+        const float x0 = m.tx, x1 = m.tx + m.a * size.width;
+        const float y0 = m.ty, y1 = m.ty + m.d * size.height;
+        const SDL_FRect rect{std::fmin(x0, x1), std::fmin(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    const Vec2 p[4] = {m.apply({0, 0}), m.apply({size.width, 0}), m.apply({0, size.height}),
+                       m.apply({size.width, size.height})};
+    const SDL_Vertex v[4] = {{{p[0].x, p[0].y}, c, {0, 0}},
+                             {{p[1].x, p[1].y}, c, {0, 0}},
+                             {{p[2].x, p[2].y}, c, {0, 0}},
+                             {{p[3].x, p[3].y}, c, {0, 0}}};
+    static const int indices[6] = {0, 1, 2, 1, 3, 2};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+}
+
+}  // namespace ct

@@ -1,0 +1,70 @@
+#pragma once
+// Draws textured quads and filled rectangles in design units onto the current target
+// (the screen or a render texture). Maps design units to pixels: on screen y grows
+// upward from the bottom edge; in a render texture rows are stored bottom-up.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/render/Affine.h"
+
+struct SDL_Renderer;
+
+namespace ct {
+
+class Texture;
+
+struct QuadSource {
+    Rect rect;             // region of the texture in pixels (as stored)
+    bool rotated = false;  // stored turned a quarter clockwise (sheet frames)
+};
+
+class Renderer {
+  public:
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    // The renderer textures are created on; null before the director starts.
+    static Renderer* current();
+    static void setCurrent(Renderer* renderer);
+
+    // Pixels per design unit and the design height, for the screen.
+    void setScreenProjection(int pixelWidth, int pixelHeight, float designHeight);
+    Size screenPixels() const { return {float(screenWidth_), float(screenHeight_)}; }
+
+    void clear(Color4B color);
+    // Draws `size` units of `source` through `toDesign` (node to design units).
+    void drawQuad(Texture& texture, const QuadSource& source, Size size, const Affine& toDesign,
+                  Color3B color, std::uint8_t opacity, bool flipX, bool flipY);
+    void fillQuad(Size size, const Affine& toDesign, Color4B color);
+
+    // Drawing into a render texture: design height maps onto the texture's height.
+    void pushTarget(Texture* target, float designHeight);
+    void popTarget();
+    bool drawingToTarget() const { return !targets_.empty(); }
+
+    // Counters for the current frame (benchmarks and statistics).
+    int drawCalls() const { return drawCalls_; }
+    void resetCounters() { drawCalls_ = 0; }
+
+  private:
+    struct TargetState {
+        Texture* texture;
+        Affine projection;
+    };
+    void applyTarget();
+
+    SDL_Renderer* renderer_;
+    Affine projection_;  // design units -> pixels of the current target
+    Affine screenProjection_;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+    std::vector<TargetState> targets_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace ct

@@ -1,0 +1,81 @@
+#include "engine/render/Sprite.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+
+namespace ct {
+
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
+
+RefPtr<Sprite> Sprite::create() {
+    return RefPtr<Sprite>(new Sprite());
+}
+
+RefPtr<Sprite> Sprite::create(const std::string& file) {
+    RefPtr<Sprite> sprite = create();
+    if (Texture* texture = TextureCache::instance().addImage(file)) {
+        sprite->initWithTexture(texture, {0, 0, float(texture->width()), float(texture->height())});
+    }
+    return sprite;
+}
+
+RefPtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
+    return createWithSpriteFrame(SpriteFrameCache::instance().getSpriteFrameByName(name));
+}
+
+RefPtr<Sprite> Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    RefPtr<Sprite> sprite = create();
+    sprite->setSpriteFrame(frame);
+    return sprite;
+}
+
+RefPtr<Sprite> Sprite::createWithTexture(Texture* texture) {
+    RefPtr<Sprite> sprite = create();
+    if (texture) sprite->initWithTexture(texture, {0, 0, float(texture->width()), float(texture->height())});
+    return sprite;
+}
+
+RefPtr<Sprite> Sprite::createWithTexture(Texture* texture, Rect rect) {
+    RefPtr<Sprite> sprite = create();
+    sprite->initWithTexture(texture, rect);
+    return sprite;
+}
+
+bool Sprite::initWithTexture(Texture* texture, Rect rect) {
+    if (!texture || !texture->valid()) {
+        frame_ = nullptr;
+        setContentSize({});
+        return false;
+    }
+    setSpriteFrame(SpriteFrame::create(texture, rect, false, {}, rect.size));
+    return true;
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    frame_ = frame;
+    setContentSize(frame ? frame->originalSize() : Size{});
+}
+
+void Sprite::setSpriteFrame(const std::string& name) {
+    if (SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName(name)) setSpriteFrame(frame);
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {
+    if (!frame_ || !frame_->texture()) return;
+    const Size original = frame_->originalSize();
+    const Size trimmed = frame_->trimmedSize();
+    // Where the trimmed picture sits inside the original box (y up).
+    const Vec2 origin{(original.width - trimmed.width) * 0.5f + frame_->offset().x,
+                      (original.height - trimmed.height) * 0.5f + frame_->offset().y};
+    Affine local = Affine::translation(origin.x, origin.y);
+    if (flipX_) local = Affine{-1, 0, 0, 1, original.width, 0} * local;
+    if (flipY_) local = Affine{1, 0, 0, -1, 0, original.height} * local;
+    renderer.drawQuad(*frame_->texture(), {frame_->rect(), frame_->rotated()}, trimmed, transform * local,
+                      color(), opacity, false, false);
+}
+
+}  // namespace ct

@@ -1,0 +1,60 @@
+#pragma once
+// A named region of a texture (usually one picture of a sheet) with the untrimmed size
+// of the picture it came from and where the trimmed region sits in it.
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Texture.h"
+
+namespace ct {
+
+class SpriteFrame : public Ref {
+  public:
+    // `rect`: region in the texture as stored (width/height swapped when rotated);
+    // `offset`: centre of the trimmed region minus centre of the original, y up;
+    // `originalSize`: the untrimmed picture's size.
+    static RefPtr<SpriteFrame> create(Texture* texture, Rect rect, bool rotated, Vec2 offset,
+                                      Size originalSize);
+    // The whole texture.
+    static RefPtr<SpriteFrame> create(Texture* texture);
+
+    Texture* texture() const { return texture_; }
+    const Rect& rect() const { return rect_; }
+    bool rotated() const { return rotated_; }
+    Vec2 offset() const { return offset_; }
+    Size originalSize() const { return originalSize_; }
+    // Size of the trimmed picture as shown (not as stored).
+    Size trimmedSize() const { return rotated_ ? Size{rect_.size.height, rect_.size.width} : rect_.size; }
+
+  private:
+    SpriteFrame() = default;
+    RefPtr<Texture> texture_;
+    Rect rect_;
+    bool rotated_ = false;
+    Vec2 offset_;
+    Size originalSize_;
+};
+
+// Frames shown one after another, each for `delayPerUnit` seconds.
+class Animation : public Ref {
+  public:
+    static RefPtr<Animation> create(std::vector<RefPtr<SpriteFrame>> frames, float delayPerUnit,
+                                    unsigned loops = 1);
+    const std::vector<RefPtr<SpriteFrame>>& frames() const { return frames_; }
+    float delayPerUnit() const { return delay_; }
+    unsigned loops() const { return loops_; }
+    double duration() const { return double(delay_) * double(frames_.size()) * loops_; }
+    void setRestoreOriginalFrame(bool restore) { restoreOriginal_ = restore; }
+    bool restoreOriginalFrame() const { return restoreOriginal_; }
+
+  private:
+    Animation() = default;
+    std::vector<RefPtr<SpriteFrame>> frames_;
+    float delay_ = 0;
+    unsigned loops_ = 1;
+    bool restoreOriginal_ = false;
+};
+
+}  // namespace ct

@@ -1,0 +1,38 @@
+#pragma once
+// Sheet frames by picture name, loaded from sheet descriptions (property-list XML: a
+// "frames" dictionary of name -> frame, rotation, trimming offset and source size).
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/render/SpriteFrame.h"
+
+namespace ct {
+
+class SpriteFrameCache {
+  public:
+    static SpriteFrameCache& instance();
+
+    // Loads every frame of the sheet; the picture is the description's texture file
+    // name, or the description's name with ".png". False (logged, nothing added) when
+    // the description or its picture cannot be read. Loading a sheet twice is a no-op.
+    bool addSpriteFramesWithFile(const std::string& plist);
+    bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
+    bool isLoaded(const std::string& plist) const { return loadedSheets_.count(plist) != 0; }
+
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    // Null (logged once per name, counted as a missing asset) when there is no such frame.
+    SpriteFrame* getSpriteFrameByName(const std::string& name);
+    // Null without logging.
+    SpriteFrame* findSpriteFrame(const std::string& name) const;
+    void removeAll();
+
+  private:
+    bool parse(const std::string& plist, const std::string& textureFile, bool textureGiven);
+
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
+    std::unordered_set<std::string> loadedSheets_;
+    std::unordered_set<std::string> reportedMissing_;
+};
+
+}  // namespace ct

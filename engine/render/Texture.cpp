@@ -1,0 +1,147 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/render/Renderer.h"
+
+namespace ct {
+
+Image::~Image() {
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+bool Image::initWithBytes(std::span<const std::uint8_t> bytes) {
+    if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
+    if (bytes.empty()) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return false;
+    return initWithSurface(IMG_Load_RW(rw, 1));
+}
+
+bool Image::initWithFile(const std::string& path) {
+    if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
+    return initWithSurface(IMG_Load(path.c_str()));
+}
+
+bool Image::initWithSurface(SDL_Surface* surface) {
+    if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
+    if (!surface) return false;
+    if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+        if (!surface) return false;
+    }
+    surface_ = surface;
+    return true;
+}
+
+int Image::width() const {
+    return surface_ ? surface_->w : 0;
+}
+int Image::height() const {
+    return surface_ ? surface_->h : 0;
+}
+SDL_Surface* Image::releaseSurface() {
+    return std::exchange(surface_, nullptr);
+}
+
+Texture::~Texture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (pixels_) SDL_FreeSurface(pixels_);
+}
+
+bool Texture::upload(SDL_Surface* surface) {
+    Renderer* renderer = Renderer::current();
+    if (!renderer || !surface) return false;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer->sdl(), surface);
+    if (!texture) return false;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = texture;
+    width_ = surface->w;
+    height_ = surface->h;
+    color_ = {255, 255, 255};
+    alpha_ = 255;
+    return true;
+}
+
+RefPtr<Texture> Texture::createWithImage(const Image& image) {
+    if (image.empty()) return nullptr;
+    RefPtr<Texture> texture(new Texture());
+    SDL_Surface* copy = SDL_DuplicateSurface(image.surface());
+    if (!copy || !texture->upload(copy)) {
+        if (copy) SDL_FreeSurface(copy);
+        return nullptr;
+    }
+    texture->pixels_ = copy;
+    return texture;
+}
+
+RefPtr<Texture> Texture::createWithFile(const std::string& path) {
+    Image image;
+    if (path.empty() || !image.initWithFile(path)) return nullptr;
+    RefPtr<Texture> texture(new Texture());
+    SDL_Surface* pixels = image.releaseSurface();
+    if (!texture->upload(pixels)) {
+        SDL_FreeSurface(pixels);
+        return nullptr;
+    }
+    texture->pixels_ = pixels;
+    return texture;
+}
+
+RefPtr<Texture> Texture::createTarget(int width, int height) {
+    Renderer* renderer = Renderer::current();
+    if (!renderer || width <= 0 || height <= 0) return nullptr;
+    SDL_Texture* sdlTexture =
+        SDL_CreateTexture(renderer->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!sdlTexture) return nullptr;
+    RefPtr<Texture> texture(new Texture());
+    texture->texture_ = sdlTexture;
+    texture->kind_ = Kind::Target;
+    texture->width_ = width;
+    texture->height_ = height;
+    SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+    texture->restore();
+    return texture;
+}
+
+RefPtr<Texture> Texture::createEmpty() {
+    return RefPtr<Texture>(new Texture());
+}
+
+void Texture::restore() {
+    Renderer* renderer = Renderer::current();
+    if (!renderer) return;
+    if (kind_ == Kind::Static) {
+        if (pixels_) upload(pixels_);
+        return;
+    }
+    if (!texture_) {
+        texture_ = SDL_CreateTexture(renderer->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
+                                     width_, height_);
+        if (!texture_) return;
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer->sdl());
+    SDL_SetRenderTarget(renderer->sdl(), texture_);
+    SDL_SetRenderDrawColor(renderer->sdl(), 0, 0, 0, 0);
+    SDL_RenderClear(renderer->sdl());
+    SDL_SetRenderTarget(renderer->sdl(), previous);
+}
+
+void Texture::setModulation(Color3B color, std::uint8_t alpha) {
+    if (!texture_) return;
+    if (color != color_) {
+        SDL_SetTextureColorMod(texture_, color.r, color.g, color.b);
+        color_ = color;
+    }
+    if (alpha != alpha_) {
+        SDL_SetTextureAlphaMod(texture_, alpha);
+        alpha_ = alpha;
+    }
+}
+
+}  // namespace ct

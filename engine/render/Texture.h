@@ -1,0 +1,84 @@
+#pragma once
+// A picture in video memory. Heavy and owned once (by the texture cache, a sprite frame,
+// a render texture); sprites only refer to it. Also the decoded-image type used to make one.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace ct {
+
+// Decoded RGBA pixels in main memory, before they become a texture.
+class Image {
+  public:
+    Image() = default;
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Decodes PNG/JPEG/... recognised from the bytes. False (and empty) when it fails.
+    bool initWithBytes(std::span<const std::uint8_t> bytes);
+    bool initWithFile(const std::string& path);
+    // Takes ownership of a surface (converted to RGBA).
+    bool initWithSurface(SDL_Surface* surface);
+
+    bool empty() const { return surface_ == nullptr; }
+    int width() const;
+    int height() const;
+    SDL_Surface* surface() const { return surface_; }
+    // Hands the pixels over, leaving the image empty.
+    SDL_Surface* releaseSurface();
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+class Texture : public Ref {
+  public:
+    enum class Kind { Static, Target };
+
+    ~Texture() override;
+
+    // A texture from the image's pixels (the image is left as it was). Null when there
+    // is no renderer or creation fails.
+    static RefPtr<Texture> createWithImage(const Image& image);
+    // Loads a picture file (full path). Null when missing or undecodable.
+    static RefPtr<Texture> createWithFile(const std::string& path);
+    // An offscreen drawing target, fully transparent.
+    static RefPtr<Texture> createTarget(int width, int height);
+    // An empty placeholder of size zero: drawing it draws nothing.
+    static RefPtr<Texture> createEmpty();
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size contentSize() const { return {float(width_), float(height_)}; }
+    bool valid() const { return texture_ != nullptr; }
+    Kind kind() const { return kind_; }
+    SDL_Texture* sdl() const { return texture_; }
+
+    // Rebuilds the video-memory copy after the renderer lost it. Pictures come back
+    // from their kept pixels; targets come back transparent.
+    void restore();
+
+    // Colour and alpha modulation, set only when they change.
+    void setModulation(Color3B color, std::uint8_t alpha);
+
+  private:
+    Texture() = default;
+    bool upload(SDL_Surface* surface);
+
+    SDL_Texture* texture_ = nullptr;
+    SDL_Surface* pixels_ = nullptr;  // kept copy for restore(); null for targets
+    Kind kind_ = Kind::Static;
+    int width_ = 0;
+    int height_ = 0;
+    Color3B color_{255, 255, 255};
+    std::uint8_t alpha_ = 255;
+};
+
+}  // namespace ct

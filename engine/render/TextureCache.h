@@ -1,0 +1,37 @@
+#pragma once
+// Textures by name, shared by every sprite that shows them, kept for the whole run.
+// Also restores every live texture after the renderer lost its video memory.
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/Texture.h"
+
+namespace ct {
+
+class TextureCache {
+  public:
+    static TextureCache& instance();
+
+    // The texture of a picture file resolved through the data directory, loaded on first
+    // use. Null (and logged) when it cannot be read; a later call tries again.
+    Texture* addImage(const std::string& name);
+    Texture* getTextureForKey(const std::string& name) const;
+    // Stores `texture` under `name` unless the name is taken (the existing entry stays).
+    // Returns the texture stored under the name afterwards.
+    Texture* addTexture(const std::string& name, Texture* texture);
+    void removeAllTextures();
+    std::size_t size() const { return textures_.size(); }
+    // How many pictures were decoded from files (tests: a cached request decodes nothing).
+    int fileLoads() const { return fileLoads_; }
+
+    // Textures rebuilt after the renderer's targets or device were reset.
+    void registerForRestore(Texture* texture);
+    void restoreAll();
+
+  private:
+    std::unordered_map<std::string, RefPtr<Texture>> textures_;
+    std::unordered_map<Texture*, RefPtr<Texture>> restorable_;
+    int fileLoads_ = 0;
+};
+
+}  // namespace ct

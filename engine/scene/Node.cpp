@@ -1,0 +1,274 @@
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/Action.h"
+#include "engine/app/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+
+namespace ct {
+namespace {
+
+std::uint32_t nextArrival = 0;
+std::uint32_t drawCounter = 0;
+
+Scheduler& scheduler() {
+    return Director::instance().scheduler();
+}
+
+}  // namespace
+
+RefPtr<Node> Node::create() {
+    return RefPtr<Node>(new Node());
+}
+
+Node::~Node() {
+    for (auto& child : children_) child->parent_ = nullptr;
+    Director& director = Director::instance();
+    director.scheduler().unscheduleAllForTarget(this);
+    director.eventDispatcher().removeListenersForNode(this);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child || child->parent_) return;
+    child->parent_ = this;
+    child->localZOrder_ = localZOrder;
+    if (tag != -1) child->tag_ = tag;
+    child->orderOfArrival_ = nextArrival++;
+    if (!children_.empty() && children_.back()->localZOrder_ > localZOrder) childrenNeedSort_ = true;
+    children_.emplace_back(child);
+    if (running_) child->onEnter();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const RefPtr<Node>& c) { return c.get() == child; });
+    if (it == children_.end()) return;
+    RefPtr<Node> keep = *it;  // alive until we are done with it
+    if (running_) child->onExit();
+    if (cleanup) child->cleanup();
+    child->parent_ = nullptr;
+    children_.erase(it);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    std::vector<RefPtr<Node>> old;
+    old.swap(children_);
+    for (auto& child : old) {
+        if (running_) child->onExit();
+        if (cleanup) child->cleanup();
+        child->parent_ = nullptr;
+    }
+}
+
+void Node::removeFromParent(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (const auto& child : children_) {
+        if (child->tag_ == tag) return child;
+    }
+    return nullptr;
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child || child->parent_ != this || child->localZOrder_ == localZOrder) return;
+    child->localZOrder_ = localZOrder;
+    childrenNeedSort_ = true;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (parent_) {
+        parent_->reorderChild(this, z);
+    } else {
+        localZOrder_ = z;
+    }
+}
+
+void Node::sortChildrenIfNeeded() {
+    if (!childrenNeedSort_) return;
+    // Insertion sort: stable, allocation-free, quick on nearly sorted lists.
+    auto before = [](const Node* a, const Node* b) {
+        return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_
+                                                  : a->orderOfArrival_ < b->orderOfArrival_;
+    };
+    for (std::size_t i = 1; i < children_.size(); ++i) {
+        std::size_t j = i;
+        while (j > 0 && before(children_[j].get(), children_[j - 1].get())) {
+            std::swap(children_[j], children_[j - 1]);
+            --j;
+        }
+    }
+    childrenNeedSort_ = false;
+}
+
+void Node::setPosition(Vec2 position) {
+    if (position == position_) return;
+    position_ = position;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(Vec2 anchor) {
+    if (anchor == anchor_) return;
+    anchor_ = anchor;
+    markTransformDirty();
+}
+
+void Node::setContentSize(Size size) {
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    scaleX_ = scaleY_ = scale;
+    markTransformDirty();
+}
+
+void Node::setScaleX(float scale) {
+    scaleX_ = scale;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scale) {
+    scaleY_ = scale;
+    markTransformDirty();
+}
+
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+    markTransformDirty();
+}
+
+const Affine& Node::nodeToParentTransform() const {
+    if (transformDirty_) {
+        // translate(position) * rotate(clockwise) * scale * translate(-anchor in units)
+        const float radians = -rotation_ * float(M_PI) / 180.0f;
+        const float cosr = std::cos(radians), sinr = std::sin(radians);
+        const float ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
+        Affine t;
+        t.a = cosr * scaleX_;
+        t.b = sinr * scaleX_;
+        t.c = -sinr * scaleY_;
+        t.d = cosr * scaleY_;
+        t.tx = position_.x - (t.a * ax + t.c * ay);
+        t.ty = position_.y - (t.b * ax + t.d * ay);
+        transform_ = t;
+        transformDirty_ = false;
+    }
+    return transform_;
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Rect Node::boundingBox() const {
+    const Affine& t = nodeToParentTransform();
+    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}),
+                             t.apply({0, contentSize_.height}),
+                             t.apply({contentSize_.width, contentSize_.height})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Action* Node::runAction(Action* action) {
+    scheduler().actionManager().addAction(action, this);
+    return action;
+}
+
+void Node::stopAllActions() {
+    scheduler().actionManager().removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    scheduler().actionManager().removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    scheduler().actionManager().removeActionByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return scheduler().actionManager().getActionByTag(tag, this);
+}
+int Node::numberOfRunningActions() const {
+    return scheduler().actionManager().numberOfRunningActions(this);
+}
+
+void Node::scheduleUpdate(int priority) {
+    scheduler().scheduleUpdate(this, priority);
+}
+void Node::unscheduleUpdate() {
+    scheduler().unscheduleUpdate(this);
+}
+
+void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    scheduler().schedule(std::move(callback), this, interval, Scheduler::kRepeatForever, 0, key);
+}
+
+void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    scheduler().schedule(std::move(callback), this, 0, 0, delay, key);
+}
+
+void Node::unschedule(const std::string& key) {
+    scheduler().unschedule(key, this);
+}
+
+void Node::unscheduleAllCallbacks() {
+    // Update and timers only; actions stay.
+    scheduler().unscheduleUpdate(this);
+    scheduler().unscheduleAllForTargetTimers(this);
+}
+
+void Node::pause() {
+    paused_ = true;
+}
+void Node::resume() {
+    paused_ = false;
+}
+
+void Node::onEnter() {
+    running_ = true;
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnter();
+}
+
+void Node::onExit() {
+    running_ = false;
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onExit();
+}
+
+void Node::cleanup() {
+    scheduler().unscheduleAllForTarget(this);
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->cleanup();
+}
+
+void Node::visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOpacity) {
+    if (!visible_) return;
+    if (parent_ == nullptr) drawCounter = 0;
+    sortChildrenIfNeeded();
+    const Affine world = parent * nodeToParentTransform();
+    const std::uint8_t shown = std::uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
+    const std::uint8_t passDown = cascadeOpacity_ ? shown : 255;
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        children_[i]->visit(renderer, world, passDown);
+    }
+    drawOrder_ = drawCounter++;
+    draw(renderer, world, shown);
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, passDown);
+}
+
+}  // namespace ct

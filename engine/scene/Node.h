@@ -1,0 +1,148 @@
+#pragma once
+// The scene-graph element: a transform (position, anchor, scale, rotation), looks
+// (visibility, opacity, tint), ordered children that it owns, and the node's actions and
+// scheduled call-backs. Children with equal z keep their order of arrival.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Affine.h"
+
+namespace ct {
+
+class Action;
+class Renderer;
+
+class Node : public Ref {
+  public:
+    static RefPtr<Node> create();
+    ~Node() override;
+
+    // Children. The parent holds a reference; removing with clean-up stops the child's
+    // actions and call-backs.
+    void addChild(Node* child, int localZOrder = 0, int tag = -1);
+    void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+    Node* getChildByTag(int tag) const;
+    const std::vector<RefPtr<Node>>& children() const { return children_; }
+    std::size_t childrenCount() const { return children_.size(); }
+    Node* parent() const { return parent_; }
+    void reorderChild(Node* child, int localZOrder);
+    void setLocalZOrder(int z);
+    int localZOrder() const { return localZOrder_; }
+
+    // Transform, in the parent's units. Rotation in degrees, clockwise.
+    void setPosition(Vec2 position);
+    void setPosition(float x, float y) { setPosition({x, y}); }
+    void setPositionX(float x) { setPosition({x, position_.y}); }
+    void setPositionY(float y) { setPosition({position_.x, y}); }
+    Vec2 position() const { return position_; }
+    void setAnchorPoint(Vec2 anchor);
+    Vec2 anchorPoint() const { return anchor_; }
+    virtual void setContentSize(Size size);
+    Size contentSize() const { return contentSize_; }
+    void setScale(float scale);
+    void setScaleX(float scale);
+    void setScaleY(float scale);
+    float scale() const { return scaleX_; }
+    float scaleX() const { return scaleX_; }
+    float scaleY() const { return scaleY_; }
+    void setRotation(float degrees);
+    float rotation() const { return rotation_; }
+
+    // Looks.
+    void setVisible(bool visible) { visible_ = visible; }
+    bool isVisible() const { return visible_; }
+    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    std::uint8_t opacity() const { return opacity_; }
+    virtual void setColor(Color3B color) { color_ = color; }
+    Color3B color() const { return color_; }
+    // When on, children multiply their opacity by this node's.
+    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
+    void setTag(int tag) { tag_ = tag; }
+    int tag() const { return tag_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& name() const { return name_; }
+
+    // Coordinate conversion. "World" means the scene's design units.
+    const Affine& nodeToParentTransform() const;
+    Affine nodeToWorldTransform() const;
+    Affine worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+    Vec2 convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().apply(world); }
+    Vec2 convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
+    // The node's rectangle in its parent's units (axis-aligned around the transformed box).
+    Rect boundingBox() const;
+
+    // Actions (run while the node is in the running scene and not paused).
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    int numberOfRunningActions() const;
+
+    // Scheduling: update(dt) every frame, or keyed call-backs at an interval.
+    void scheduleUpdate(int priority = 0);
+    void unscheduleUpdate();
+    virtual void update(float dt) {}
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    void unscheduleAllCallbacks();
+
+    // Pausing suspends this node's actions, call-backs and touch listeners.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+
+    // Entering and leaving the running scene.
+    virtual void onEnter();
+    virtual void onExit();
+    bool isRunning() const { return running_; }
+    // Stops actions and call-backs of this node and its children.
+    virtual void cleanup();
+
+    // Draws this node and its children. `parent` is the parent's node-to-world transform.
+    void visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOpacity);
+    // Draws the subtree as if it were a root (render textures, tests).
+    void visit(Renderer& renderer) { visit(renderer, Affine::identity(), 255); }
+    // Position of this node in the last drawn frame's order (0 first); for input priority.
+    std::uint32_t lastDrawOrder() const { return drawOrder_; }
+
+  protected:
+    Node() = default;
+    virtual void draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {}
+    void sortChildrenIfNeeded();
+
+  private:
+    void markTransformDirty() { transformDirty_ = true; }
+
+    std::vector<RefPtr<Node>> children_;
+    Node* parent_ = nullptr;
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    mutable Affine transform_;
+    mutable bool transformDirty_ = true;
+    bool visible_ = true;
+    bool cascadeOpacity_ = false;
+    bool running_ = false;
+    bool paused_ = false;
+    bool childrenNeedSort_ = false;
+    std::uint8_t opacity_ = 255;
+    Color3B color_;
+    int tag_ = -1;
+    int localZOrder_ = 0;
+    std::uint32_t orderOfArrival_ = 0;
+    std::uint32_t drawOrder_ = 0;
+    std::string name_;
+};
+
+}  // namespace ct

@@ -1,0 +1,54 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/app/Director.h"
+#include "engine/render/Renderer.h"
+
+namespace ct {
+
+Scene::Scene() {
+    setContentSize(Director::instance().winSize());
+}
+
+RefPtr<Scene> Scene::create() {
+    return RefPtr<Scene>(new Scene());
+}
+
+Layer::Layer() {
+    setContentSize(Director::instance().winSize());
+}
+
+RefPtr<Layer> Layer::create() {
+    RefPtr<Layer> layer(new Layer());
+    layer->init();
+    return layer;
+}
+
+bool Layer::init() {
+    return true;
+}
+
+ColorLayer::ColorLayer(Color4B color) {
+    Node::setColor({color.r, color.g, color.b});
+    setOpacity(color.a);
+}
+
+RefPtr<ColorLayer> ColorLayer::create(Color4B color) {
+    return RefPtr<ColorLayer>(new ColorLayer(color));
+}
+
+RefPtr<ColorLayer> ColorLayer::create(Color4B color, float width, float height) {
+    RefPtr<ColorLayer> layer(new ColorLayer(color));
+    layer->setContentSize({width, height});
+    return layer;
+}
+
+void ColorLayer::setColor(Color3B color) {
+    Node::setColor(color);
+}
+
+void ColorLayer::draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {
+    const Color3B c = color();
+    renderer.fillQuad(contentSize(), transform, {c.r, c.g, c.b, opacity});
+}
+
+}  // namespace ct

@@ -1,0 +1,38 @@
+#pragma once
+// Scene roots and layers. A scene fills the visible screen; a colour layer fills its
+// content size with one colour.
+#include "engine/scene/Node.h"
+
+namespace ct {
+
+class Scene : public Node {
+  public:
+    static RefPtr<Scene> create();
+
+  protected:
+    Scene();
+};
+
+class Layer : public Node {
+  public:
+    static RefPtr<Layer> create();
+    // Layers made by a game subclass call this from their init.
+    virtual bool init();
+
+  protected:
+    Layer();
+};
+
+class ColorLayer : public Layer {
+  public:
+    static RefPtr<ColorLayer> create(Color4B color);
+    static RefPtr<ColorLayer> create(Color4B color, float width, float height);
+
+    void setColor(Color3B color) override;
+
+  protected:
+    explicit ColorLayer(Color4B color);
+    void draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) override;
+};
+
+}  // namespace ct

@@ -1,0 +1,167 @@
+// Timed actions and call-backs, stepped frame by frame at 1/60 s.
+#include "engine/actions/Action.h"
+#include "engine/scene/Node.h"
+#include "support/Headless.h"
+
+namespace ct::test {
+namespace {
+
+class Actions : public HeadlessTest {
+  protected:
+    RefPtr<Node> add() {
+        RefPtr<Node> node = Node::create();
+        scene()->addChild(node);
+        return node;
+    }
+};
+
+TEST_F(Actions, IntervalsEndOnTheirFrame) {
+    struct Case {
+        const char* name;
+        std::function<RefPtr<Action>()> make;
+        int framesToEnd;
+    };
+    const Case cases[] = {
+        {"fade 0.2 s", [] { return RefPtr<Action>(FadeIn::create(0.2)); }, 12},
+        {"move 1 s",
+         [] {
+             return RefPtr<Action>(MoveTo::create(1.0, {60, 0}));
+         },
+         60},
+        {"delay+fade", [] { return RefPtr<Action>(sequence(DelayTime::create(1.0), FadeIn::create(0.2))); },
+         72},
+        {"spawn", [] { return RefPtr<Action>(spawn(DelayTime::create(0.5), FadeIn::create(0.2))); }, 30},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Node> node = add();
+        node->setOpacity(0);
+        node->runAction(c.make());
+        frames(c.framesToEnd - 1);
+        EXPECT_EQ(node->numberOfRunningActions(), 1) << c.name;
+        frames(1);
+        EXPECT_EQ(node->numberOfRunningActions(), 0) << c.name;
+    }
+}
+
+TEST_F(Actions, ValuesFollowTimeLinearly) {
+    RefPtr<Node> node = add();
+    node->setOpacity(0);
+    node->runAction(sequence(FadeIn::create(0.2), MoveBy::create(0.5, {30, -60}), ScaleTo::create(0.25, 2.0f),
+                             RotateBy::create(0.5, 90)));
+    frames(6);
+    EXPECT_NEAR(node->opacity(), 128, 1);
+    frames(6 + 15);
+    EXPECT_EQ(node->opacity(), 255);
+    EXPECT_NEAR(node->position().x, 15, 1e-3);
+    EXPECT_NEAR(node->position().y, -30, 1e-3);
+    frames(15 + 15);
+    EXPECT_FLOAT_EQ(node->scale(), 2.0f);
+    frames(30);
+    EXPECT_FLOAT_EQ(node->rotation(), 90.0f);
+}
+
+TEST_F(Actions, CallbackRunsOnTheFrameItsDelayEnds) {
+    RefPtr<Node> node = add();
+    int calledAt = -1;
+    int frame = 0;
+    node->runAction(sequence(DelayTime::create(0.5), CallFunc::create([&] { calledAt = frame; })));
+    for (frame = 1; frame <= 40; ++frame) frames(1);
+    EXPECT_EQ(calledAt, 30);
+}
+
+TEST_F(Actions, StoppingCancelsPendingCallbacks) {
+    RefPtr<Node> node = add();
+    int calls = 0;
+    node->runAction(sequence(DelayTime::create(0.1), CallFunc::create([&] { ++calls; })));
+    node->runAction(sequence(DelayTime::create(0.2), CallFunc::create([&] { ++calls; })));
+    frames(3);
+    node->stopAllActions();
+    frames(30);
+    EXPECT_EQ(calls, 0);
+
+    // A call-back that stops its own node's actions ends the rest of its sequence too.
+    node->runAction(
+        sequence(CallFunc::create([&] { node->stopAllActions(); }), CallFunc::create([&] { ++calls; })));
+    frames(2);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Actions, PausingSuspendsActionsAndTimers) {
+    RefPtr<Node> node = add();
+    int ticks = 0, once = 0;
+    node->runAction(MoveTo::create(1.0, {60, 0}));
+    node->schedule([&](float) { ++ticks; }, 0, "tick");
+    node->scheduleOnce([&](float) { ++once; }, 0.5f, "once");
+    frames(15);
+    node->pause();
+    frames(60);
+    EXPECT_NEAR(node->position().x, 15, 1e-3);
+    EXPECT_EQ(ticks, 15);
+    node->resume();
+    frames(15);
+    EXPECT_EQ(once, 1);
+    EXPECT_NEAR(node->position().x, 30, 1e-3);
+    frames(60);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(ticks, 90);
+}
+
+TEST_F(Actions, DirectorPauseStopsEverything) {
+    RefPtr<Node> node = add();
+    node->runAction(MoveTo::create(1.0, {60, 0}));
+    frames(30);
+    Director::instance().pause();
+    frames(30);
+    EXPECT_NEAR(node->position().x, 30, 1e-3);
+    Director::instance().resume();
+    frames(30);
+    EXPECT_NEAR(node->position().x, 60, 1e-3);
+}
+
+TEST_F(Actions, RepeatForeverAndBlink) {
+    RefPtr<Node> node = add();
+    int calls = 0;
+    node->runAction(
+        RepeatForever::create(sequence(DelayTime::create(0.25), CallFunc::create([&] { ++calls; }))));
+    frames(60);
+    EXPECT_EQ(calls, 4);
+
+    RefPtr<Node> blinker = add();
+    blinker->runAction(Blink::create(1.0, 2));
+    int hidden = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        hidden += blinker->isVisible() ? 0 : 1;
+    }
+    EXPECT_NEAR(hidden, 30, 2);
+    EXPECT_TRUE(blinker->isVisible());
+}
+
+TEST_F(Actions, OffStageNodesWaitUntilTheyEnter) {
+    RefPtr<Node> node = Node::create();
+    node->runAction(MoveTo::create(0.5, {30, 0}));
+    frames(10);
+    EXPECT_EQ(node->position().x, 0);
+    scene()->addChild(node);
+    frames(30);
+    EXPECT_NEAR(node->position().x, 30, 1e-3);
+}
+
+TEST_F(Actions, FollowKeepsTheTargetCentredInsideBounds) {
+    RefPtr<Node> world = add();
+    RefPtr<Node> hero = Node::create();
+    world->addChild(hero);
+    world->runAction(Follow::create(hero, {0, 0, 2000, 1000}));
+    hero->setPosition(1000, 500);
+    frames(1);
+    EXPECT_EQ(world->position(), Vec2(480 - 1000, 320 - 500));
+    hero->setPosition(10, 10);  // near the corner: clamped, nothing outside the bounds shows
+    frames(1);
+    EXPECT_EQ(world->position(), Vec2(0, 0));
+    hero->setPosition(1990, 990);
+    frames(1);
+    EXPECT_EQ(world->position(), Vec2(960 - 2000, 640 - 1000));
+}
+
+}  // namespace
+}  // namespace ct::test
