@@ -51,7 +51,11 @@ void HeadlessTest::frames(int n) {
 }
 
 Color4B HeadlessTest::screenPixel(float x, float y) {
-    Director::instance().readScreen(screen_);
+    // Read the frame once per drawn frame; probes then come from memory.
+    if (screenFrame_ != Director::instance().frames()) {
+        Director::instance().readScreen(screen_);
+        screenFrame_ = Director::instance().frames();
+    }
     // Design row [k, k + 1) is pixel row 639 - k.
     return pixelAt(screen_, int(std::floor(x)), 639 - int(std::floor(y)));
 }

@@ -67,6 +67,7 @@ class HeadlessTest : public ::testing::Test {
     TempDir data_;
     RefPtr<Scene> scene_;
     Image screen_;
+    std::uint64_t screenFrame_ = ~0ull;
 };
 
 }  // namespace ct::test
