@@ -1,25 +1,40 @@
 #include "engine/core/AssetStats.h"
 
-#include <algorithm>
-
 namespace ct {
 namespace {
+
+// A handful of entries at most in practice, so a flat list searched in order is enough.
 std::vector<MissingAsset>& registry() {
-    static std::vector<MissingAsset> missing;
-    return missing;
+    static std::vector<MissingAsset> entries;
+    return entries;
 }
+
+MissingAsset* find(std::string_view kind, std::string_view name) {
+    for (auto& entry : registry()) {
+        if (entry.kind == kind && entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-void noteMissingAsset(const std::string& kind, const std::string& name) {
-    auto& missing = registry();
-    const bool known = std::any_of(missing.begin(), missing.end(),
-                                   [&](const MissingAsset& m) { return m.kind == kind && m.name == name; });
-    if (!known) missing.push_back({kind, name});
+bool noteMissingAsset(std::string_view kind, std::string_view name) {
+    if (MissingAsset* entry = find(kind, name)) {
+        ++entry->lookups;
+        return false;
+    }
+    registry().push_back({std::string(kind), std::string(name), 1});
+    return true;
 }
 
-const std::vector<MissingAsset>& missingAssets() {
+std::vector<MissingAsset> missingAssets() {
     return registry();
 }
+
+bool isMissingAsset(std::string_view kind, std::string_view name) {
+    return find(kind, name) != nullptr;
+}
+
 void clearMissingAssets() {
     registry().clear();
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Every failed look-up of a packaged file (picture, frame, sound, font), by kind and
-// name, so a strict run can list what is missing.
+// A record of every asset that could not be found: which kind ("sound", "texture",
+// "frame", "font", ...) and which name, with how often it was asked for. Loaders note a
+// failed look-up here so tests and the headless runner can list what the data lacks.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ct {
@@ -9,10 +11,17 @@ namespace ct {
 struct MissingAsset {
     std::string kind;
     std::string name;
+    int lookups = 0;  // how many times it was asked for
 };
 
-void noteMissingAsset(const std::string& kind, const std::string& name);
-const std::vector<MissingAsset>& missingAssets();
+// Notes one failed look-up. Returns true the first time this kind and name are noted,
+// so the caller logs the name once rather than on every attempt.
+bool noteMissingAsset(std::string_view kind, std::string_view name);
+
+// Every asset noted since the last clear, in the order each was first missed.
+std::vector<MissingAsset> missingAssets();
+// Whether this kind and name have been noted since the last clear.
+bool isMissingAsset(std::string_view kind, std::string_view name);
 void clearMissingAssets();
 
 }  // namespace ct

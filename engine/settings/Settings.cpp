@@ -1,0 +1,334 @@
+#include "engine/settings/Settings.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "engine/core/Log.h"
+
+namespace ct {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not valid UTF-8.
+std::size_t utf8Length(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length;
+    std::uint32_t codePoint;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        codePoint = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        codePoint = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xc0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (next & 0x3f);
+    }
+    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+    if (overlong || surrogate || codePoint > 0x10ffff) return 0;
+    return length;
+}
+
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+// Why a key cannot be stored in the file, or nothing when it can.
+std::optional<std::string> keyProblem(std::string_view key) {
+    if (key.empty()) return "empty key";
+    for (std::size_t i = 0; i < key.size();) {
+        const auto c = static_cast<unsigned char>(key[i]);
+        if (c == '=') return "'=' in key";
+        if (isControl(c)) return "control character in key";
+        const std::size_t length = utf8Length(key, i);
+        if (length == 0) return "invalid UTF-8 in key";
+        i += length;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> parseInt(std::string_view text) {
+    int number = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, number);
+    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+    return number;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Reads the whole file. Sets `absent` when there is no file at all.
+std::optional<std::string> readFile(const std::string& path, bool& absent, std::string& error) {
+    absent = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        absent = errno == ENOENT;
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+Settings& Settings::instance() {
+    static Settings settings;
+    return settings;
+}
+
+std::string Settings::preferenceDir() {
+    std::string dir;
+    if (const char* env = std::getenv("CRUMBTRAIL_PREF_DIR"); env && *env) {
+        dir = env;
+        if (dir.back() != '/') dir += '/';
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) {
+            logf("Settings: cannot create the data directory %s: %s", dir.c_str(), ec.message().c_str());
+            return {};
+        }
+        return dir;
+    }
+    char* pref = SDL_GetPrefPath("crumbtrail", "crumbtrail");
+    if (!pref) {
+        logf("Settings: no user data directory: %s", SDL_GetError());
+        return {};
+    }
+    dir = pref;
+    SDL_free(pref);
+    return dir;
+}
+
+bool Settings::openDefault() {
+    const std::string dir = preferenceDir();
+    if (dir.empty()) {
+        logLine("Settings: progress is kept in memory only for this run");
+        clear();
+        return false;
+    }
+    return open(dir + "settings.txt");
+}
+
+bool Settings::open(const std::string& path) {
+    values_.clear();
+    path_ = path;
+    saveFailing_ = false;
+    canSave_ = true;
+
+    bool absent = false;
+    std::string error;
+    const std::optional<std::string> text = readFile(path, absent, error);
+    if (!text) {
+        if (absent) return true;
+        setAside("cannot be read: " + error);
+        return false;
+    }
+
+    // One "key=value" line each; the writer always ends the file with a newline, so a
+    // file without one was cut short.
+    std::string_view rest = *text;
+    if (!rest.empty() && rest.back() != '\n') {
+        setAside("last line is unterminated (file cut short)");
+        return false;
+    }
+    Map parsed;
+    int lineNumber = 0;
+    while (!rest.empty()) {
+        ++lineNumber;
+        const std::size_t newline = rest.find('\n');
+        std::string_view line = rest.substr(0, newline);
+        rest.remove_prefix(newline + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+
+        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            setAside(where + "no '='");
+            return false;
+        }
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view value = line.substr(equals + 1);
+        if (auto problem = keyProblem(key)) {
+            setAside(where + *problem);
+            return false;
+        }
+        Value parsedValue;
+        if (value == "true" || value == "false") {
+            parsedValue = {true, value == "true"};
+        } else if (auto number = parseInt(value)) {
+            parsedValue = {false, *number};
+        } else {
+            std::string reason = where + "bad value \"";
+            for (const char c : value.substr(0, 32)) reason += (isControl(c) || (c & 0x80)) ? '?' : c;
+            setAside(reason += '"');
+            return false;
+        }
+        if (!parsed.emplace(std::string(key), parsedValue).second) {
+            setAside(where + "duplicate key \"" + std::string(key) + "\"");
+            return false;
+        }
+    }
+    values_ = std::move(parsed);
+    return true;
+}
+
+void Settings::setAside(const std::string& reason) {
+    std::error_code ec;
+    std::string target = path_ + ".corrupt";
+    for (int n = 2; fs::exists(target, ec) && n < 100; ++n) target = path_ + ".corrupt." + std::to_string(n);
+    if (::rename(path_.c_str(), target.c_str()) == 0) {
+        logf("Settings: %s %s; moved it to %s and using defaults", path_.c_str(), reason.c_str(),
+             target.c_str());
+        return;
+    }
+    // Writing now would replace the damaged file and whatever is left in it, so this run
+    // keeps its changes in memory only.
+    logf("Settings: %s %s; could not move it aside (%s), using defaults and not saving", path_.c_str(),
+         reason.c_str(), std::strerror(errno));
+    canSave_ = false;
+}
+
+bool Settings::getBool(std::string_view key, bool fallback) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second.number != 0;
+}
+
+int Settings::getInt(std::string_view key, int fallback) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second.number;
+}
+
+bool Settings::has(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void Settings::setBool(std::string_view key, bool value) {
+    set(key, {true, value ? 1 : 0});
+}
+
+void Settings::setInt(std::string_view key, int value) {
+    set(key, {false, value});
+}
+
+void Settings::set(std::string_view key, Value value) {
+    if (auto problem = keyProblem(key)) {
+        logf("Settings: refused to store a key (%s)", problem->c_str());
+        return;
+    }
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        // The file already holds this value unless an earlier save failed.
+        if (it->second == value && !saveFailing_) return;
+        it->second = value;
+    } else {
+        values_.emplace(std::string(key), value);
+    }
+    if (!path_.empty() && canSave_) save();
+}
+
+// Writes the whole store to a temporary file beside the real one, flushes it to the
+// disk and renames it over the real file, then flushes the directory so the rename
+// itself survives a power cut.
+bool Settings::save() {
+    std::string text;
+    for (const auto& [key, value] : values_) {
+        text += key;
+        text += '=';
+        text += value.isBool ? (value.number ? "true" : "false") : std::to_string(value.number);
+        text += '\n';
+    }
+
+    const std::string temp = path_ + ".tmp";
+    const char* failedStep = nullptr;
+    int error = 0;
+    auto fail = [&](const char* step) {
+        if (!failedStep) {
+            failedStep = step;
+            error = errno;
+        }
+    };
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        fail("create");
+    } else {
+        if (!writeAll(fd, text)) {
+            fail("write");
+        } else if (::fsync(fd) != 0) {
+            fail("flush");
+        }
+        if (::close(fd) != 0) fail("close");
+        if (!failedStep && ::rename(temp.c_str(), path_.c_str()) != 0) fail("rename");
+        if (failedStep) ::unlink(temp.c_str());
+    }
+    if (failedStep) {
+        if (!saveFailing_) {
+            logf("Settings: cannot save %s (%s failed: %s); changes are kept in memory", path_.c_str(),
+                 failedStep, std::strerror(error));
+        }
+        saveFailing_ = true;
+        return false;
+    }
+    if (saveFailing_) logf("Settings: saving %s works again", path_.c_str());
+    saveFailing_ = false;
+
+    const std::string dir = fs::path(path_).parent_path().string();
+    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+void Settings::clear() {
+    values_.clear();
+    path_.clear();
+    saveFailing_ = false;
+    canSave_ = true;
+}
+
+}  // namespace ct
