@@ -5,7 +5,7 @@
 #include "engine/core/Geometry.h"
 
 struct Waypoint {
-    int id = 0;         // running number in creation order over the whole map file
-    ct::Vec2 position;  // centre of its tile, in scene units
+    int id = 0;                    // running number in creation order over the whole map file
+    ct::Vec2 position;             // centre of its tile, in scene units
     std::vector<Waypoint*> links;  // joined waypoints: symmetric, no duplicates
 };

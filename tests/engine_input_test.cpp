@@ -9,7 +9,7 @@ namespace ct::test {
 namespace {
 
 class Input : public HeadlessTest {
-protected:
+  protected:
     EventDispatcher& input() { return Director::instance().eventDispatcher(); }
 
     RefPtr<Node> listening(std::vector<std::string>& log, const std::string& name, bool claim, int z) {
@@ -20,7 +20,9 @@ protected:
             log.push_back(name + " began");
             return claim;
         };
-        l.onTouchMoved = [&log, name](const Touch& t) { log.push_back(name + " moved " + std::to_string(int(t.location.x))); };
+        l.onTouchMoved = [&log, name](const Touch& t) {
+            log.push_back(name + " moved " + std::to_string(int(t.location.x)));
+        };
         l.onTouchEnded = [&log, name](const Touch&) { log.push_back(name + " ended"); };
         input().addTouchListener(node, l);
         return node;

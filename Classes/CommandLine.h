@@ -1,0 +1,35 @@
+#pragma once
+// The game's command line: what to show, where the data lives, how to run (window or
+// headless, for how many frames) and what to save.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct LevelId {
+    int world = 1;  // 1-11
+    int level = 0;  // 0-9
+};
+
+struct CommandLine {
+    bool help = false;
+    std::string dataDir;   // empty: the default data directory
+    std::string language;  // two-letter code, empty: the system's
+    std::optional<LevelId> level;
+    int windowWidth = 960;
+    int windowHeight = 640;
+    bool fullscreen = false;
+    bool headless = false;
+    std::int64_t frames = -1;
+    std::string screenshot;
+    std::optional<std::uint64_t> seed;
+    bool strictAssets = false;
+    std::string bakeRoom;  // room picture file to bake (without ".xml")
+    std::string out;       // where --bake-room writes its PNG
+    bool listPictures = false;
+
+    // Parses argv; on a bad option or value, returns nothing and sets `error` to one line
+    // naming it.
+    static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);
+    static const char* usage();
+};

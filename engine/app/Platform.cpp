@@ -1,0 +1,28 @@
+#include "engine/app/Platform.h"
+
+#include <SDL.h>
+
+namespace ct {
+
+bool startPlatform(bool headless, std::string& error) {
+    if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void stopPlatform() {
+    SDL_Quit();
+}
+
+std::string executableDir() {
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string dir = base;
+    SDL_free(base);
+    return dir;
+}
+
+}  // namespace ct
