@@ -40,14 +40,18 @@ ct::RefPtr<ct::Sprite> Utils::getData(const std::string& packPath, long long sta
     return sprite;
 }
 
-std::string Utils::getCustomFont() const { return fontFileForLanguage(currentLanguage()); }
+std::string Utils::getCustomFont() const {
+    return fontFileForLanguage(currentLanguage());
+}
 
 ct::RefPtr<ct::Label> Utils::createWithTTF(const std::string& text, const std::string& font, float size,
                                            ct::Size box, ct::TextHAlignment h, ct::TextVAlignment v) const {
-    if (currentLanguage() == kLanguageArabic) return ct::Label::createWithSystemFont(text, font, size, box, h, v);
+    if (currentLanguage() == kLanguageArabic)
+        return ct::Label::createWithSystemFont(text, font, size, box, h, v);
     return ct::Label::createWithTTF(text, font, size, box, h, v);
 }
 
-ct::RefPtr<ct::Label> Utils::createWithTTF(const std::string& text, const std::string& font, float size) const {
+ct::RefPtr<ct::Label> Utils::createWithTTF(const std::string& text, const std::string& font,
+                                           float size) const {
     return createWithTTF(text, font, size, {}, ct::TextHAlignment::Left, ct::TextVAlignment::Top);
 }

@@ -7,7 +7,7 @@
 #include "engine/render/Sprite.h"
 
 class Utils {
-public:
+  public:
     static Utils* sharedUtils();
     static void purgeUtils();
 
@@ -25,6 +25,6 @@ public:
                                         ct::Size box, ct::TextHAlignment h, ct::TextVAlignment v) const;
     ct::RefPtr<ct::Label> createWithTTF(const std::string& text, const std::string& font, float size) const;
 
-private:
+  private:
     Utils() = default;
 };

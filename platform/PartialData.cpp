@@ -21,7 +21,9 @@ HeldFile& held() {
 
 int opens = 0;
 
-void trace(int step) { ct::logf("VELL getPartialData %d", step); }
+void trace(int step) {
+    ct::logf("VELL getPartialData %d", step);
+}
 
 std::string relativeName(const std::string& fileName) {
     constexpr std::string_view prefix = "assets/";
@@ -37,7 +39,9 @@ std::FILE* openPackaged(const std::string& relative) {
 
 }  // namespace
 
-int partialDataOpens() { return opens; }
+int partialDataOpens() {
+    return opens;
+}
 
 PackFileSession::PackFileSession(const std::string& fileName) {
     HeldFile& h = held();
@@ -100,8 +104,8 @@ std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long 
     if (!reuse) std::fclose(file);
     trace(115);
     if (!allocated || got == 0) {
-        ct::logf("VELL  Get data from file( %s%s%s %s) failed!", relative.c_str(), allocated ? "size == 0 " : "",
-                 fileName.c_str(), name.c_str());
+        ct::logf("VELL  Get data from file( %s%s%s %s) failed!", relative.c_str(),
+                 allocated ? "size == 0 " : "", fileName.c_str(), name.c_str());
         return {};
     }
     result.resize(got);

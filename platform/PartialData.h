@@ -15,7 +15,7 @@ std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long 
 // Keeps one packaged file open while it lives, so that a run of reads from it (a room's
 // pictures) opens the file once. Reads of other files are not affected.
 class PackFileSession {
-public:
+  public:
     explicit PackFileSession(const std::string& fileName);
     ~PackFileSession();
     PackFileSession(const PackFileSession&) = delete;

@@ -114,7 +114,10 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
         const float det = ax.x * ay.y - ax.y * ay.x;  // > 0 when not mirrored on screen
         const Vec2 centre = m.apply({w * 0.5f, h * 0.5f});
         const SDL_FRect dst{centre.x - sx * w * 0.5f, centre.y - sy * h * 0.5f, sx * w, sy * h};
-        const double angle = std::atan2(ax.y, ax.x) * 180.0 / M_PI;
+        double angle = std::atan2(ax.y, ax.x) * 180.0 / M_PI;
+        // The software renderer has an exact path for quarter turns only: snap to it.
+        const double quarter = std::round(angle / 90.0) * 90.0;
+        if (std::fabs(angle - quarter) < 1e-3) angle = quarter;
         const SDL_RendererFlip flip = det < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
         SDL_RenderCopyExF(renderer_, texture.sdl(), &src, &dst, angle, nullptr, flip);
         return;

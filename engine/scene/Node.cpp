@@ -150,8 +150,19 @@ void Node::setRotation(float degrees) {
 const Affine& Node::nodeToParentTransform() const {
     if (transformDirty_) {
         // translate(position) * rotate(clockwise) * scale * translate(-anchor in units)
-        const float radians = -rotation_ * float(M_PI) / 180.0f;
-        const float cosr = std::cos(radians), sinr = std::sin(radians);
+        float cosr = 1, sinr = 0;
+        const float quarter = rotation_ / 90.0f;
+        if (quarter == std::floor(quarter)) {
+            // Exact values for quarter turns, so turned pictures stay on whole pixels.
+            static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, -1, 0, 1};
+            const int q = ((int(quarter) % 4) + 4) % 4;
+            cosr = kCos[q];
+            sinr = kSin[q];
+        } else {
+            const float radians = -rotation_ * float(M_PI) / 180.0f;
+            cosr = std::cos(radians);
+            sinr = std::sin(radians);
+        }
         const float ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
         Affine t;
         t.a = cosr * scaleX_;
