@@ -40,6 +40,7 @@ void Director::shutdown() {
     next_ = nullptr;
     stats_ = nullptr;
     TextureCache::instance().removeAllTextures();
+    closeFonts();
     Renderer::setCurrent(nullptr);
     renderer_.reset();
     backend_.reset();

@@ -16,8 +16,13 @@
 namespace ct {
 namespace {
 
-TTF_Font* openFont(const std::string& path, int size) {
+std::map<std::pair<std::string, int>, TTF_Font*>& openFonts() {
     static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    return fonts;
+}
+
+TTF_Font* openFont(const std::string& path, int size) {
+    auto& fonts = openFonts();
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     auto key = std::make_pair(path, size);
     auto it = fonts.find(key);
@@ -71,6 +76,14 @@ Script scriptOf(const std::string& text) {
 }
 
 }  // namespace
+
+void closeFonts() {
+    for (auto& [key, font] : openFonts()) {
+        if (font) TTF_CloseFont(font);
+    }
+    openFonts().clear();
+    if (TTF_WasInit()) TTF_Quit();
+}
 
 std::string findSystemFont(const std::string& fileName) {
     static std::unordered_map<std::string, std::string> found;

@@ -48,6 +48,9 @@ class Label : public Sprite {
     bool systemFont_ = false;
 };
 
+// Closes every font opened for labels (the director's shutdown does this).
+void closeFonts();
+
 // Full path of an installed font file with this file name (via fontconfig), or "".
 std::string findSystemFont(const std::string& fileName);
 
