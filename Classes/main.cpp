@@ -5,11 +5,16 @@
 
 #include "AppDelegate.h"
 #include "CommandLine.h"
+#include "PictureTable.h"
+#include "RoomBaker.h"
+#include "RoomScene.h"
+#include "StartScene.h"
 #include "engine/app/Platform.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/app/Director.h"
 #include "engine/files/FileUtils.h"
 #include "engine/settings/Settings.h"
 #include "engine/system/Locale.h"
@@ -29,6 +34,32 @@ std::string defaultDataDir() {
         if (std::filesystem::is_directory(beside, ec)) return beside.string();
     }
     return CRUMBTRAIL_DEFAULT_DATA_DIR;
+}
+
+void listPictures() {
+    for (int i = 0; i < kPictureCount; ++i) {
+        std::printf("%d\t%s\t%s\t%s\n", i, pngPos[i].path, pngPos[i].start, pngPos[i].end);
+    }
+}
+
+// Bakes one room picture file headless and writes it the right way up as a PNG.
+int bakeRoomToPng(const std::string& name, const std::string& out) {
+    ct::DirectorConfig view;
+    view.headless = true;
+    if (!ct::Director::instance().init(view)) return 1;
+    int status = 0;
+    if (auto room = RoomBaker::bake(name)) {
+        ct::Image pixels;
+        if (!room->target->readPixels(pixels) || !pixels.savePng(out)) {
+            std::fprintf(stderr, "crumbtrail: could not write '%s'\n", out.c_str());
+            status = 1;
+        }
+    } else {
+        std::fprintf(stderr, "crumbtrail: room '%s.xml' could not be baked (see the log above)\n", name.c_str());
+        status = 1;
+    }
+    ct::Director::instance().shutdown();
+    return status;
 }
 
 int strictAssetsStatus() {
@@ -53,6 +84,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (options->listPictures) {
+        listPictures();
+        return 0;
+    }
     const std::string dataDir = options->dataDir.empty() ? defaultDataDir() : options->dataDir;
     std::error_code ec;
     if (!std::filesystem::is_directory(dataDir, ec)) {
@@ -67,11 +102,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "crumbtrail: the platform could not start: %s\n", error.c_str());
         return 1;
     }
+    if (!options->bakeRoom.empty()) {
+        const int status = bakeRoomToPng(options->bakeRoom, options->out);
+        ct::stopPlatform();
+        return status;
+    }
     ct::Settings::instance().openDefault();
     ct::setLogFile(ct::Settings::preferenceDir() + "crumbtrail.log");
     ct::Audio::instance().init(options->headless);
 
     AppDelegate app;
+    if (options->level) {
+        const LevelId level = *options->level;
+        app.firstScene = [level] {
+            ct::RefPtr<ct::Scene> room = RoomScene::scene(level.world, level.level);
+            return room ? room : StartScene::scene();
+        };
+    }
     ct::RunOptions run;
     run.view.headless = options->headless;
     run.view.width = options->windowWidth;

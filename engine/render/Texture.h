@@ -31,6 +31,8 @@ class Image {
     int width() const;
     int height() const;
     SDL_Surface* surface() const { return surface_; }
+    // Writes the pixels as a PNG file; false when there are none or the file cannot be written.
+    bool savePng(const std::string& path) const;
     // Hands the pixels over, leaving the image empty.
     SDL_Surface* releaseSurface();
 
