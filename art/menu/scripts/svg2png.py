@@ -107,6 +107,9 @@ def main():
     ap.add_argument("out")
     args = ap.parse_args()
 
+    # A stale picture must not outlive a drawing that no longer renders.
+    if os.path.exists(args.out):
+        os.remove(args.out)
     drawing = resolve(args.src)
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     tmp_svg = args.out + ".part.svg"
