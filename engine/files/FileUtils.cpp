@@ -11,7 +11,10 @@ FileUtils& FileUtils::instance() {
 }
 
 void FileUtils::setDataDir(std::string dir) {
-    dataDir_ = std::move(dir);
+    // Absolute, so that full paths handed back stay valid whatever the working directory.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    dataDir_ = ec ? std::move(dir) : absolute.lexically_normal().string();
 }
 
 std::string FileUtils::fullPath(const std::string& name) const {
