@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ct {
 namespace {
@@ -19,9 +20,9 @@ LogState& state() {
 
 }  // namespace
 
-void logLine(std::string_view line) {
+static void writeLine(std::string_view line, bool toStderr) {
     LogState& s = state();
-    if (s.toStderr) {
+    if (toStderr) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     }
     if (s.file) {
@@ -29,6 +30,22 @@ void logLine(std::string_view line) {
         std::fflush(s.file);
     }
     for (auto* capture : s.captures) capture->emplace_back(line);
+}
+
+void logLine(std::string_view line) { writeLine(line, state().toStderr); }
+
+void traceLine(std::string_view line) {
+    static const bool traceToStderr = std::getenv("CRUMBTRAIL_TRACE") != nullptr;
+    writeLine(line, traceToStderr && state().toStderr);
+}
+
+void tracef(const char* format, ...) {
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    traceLine(buffer);
 }
 
 void logf(const char* format, ...) {

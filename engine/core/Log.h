@@ -13,6 +13,11 @@ void logLine(std::string_view line);
 // printf-style convenience over logLine.
 void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Trace lines: to the log file and captures always, to stderr only when CRUMBTRAIL_TRACE is
+// set (they are many: one per step of every packed-picture read).
+void traceLine(std::string_view line);
+void tracef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Opens (appends to) a log file besides stderr; an empty path closes it.
 void setLogFile(const std::string& path);
 // Silences stderr (the file and sinks still receive lines); used by noisy tests.

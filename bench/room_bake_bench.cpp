@@ -1,0 +1,93 @@
+// Baking the largest room, against decoding the same pictures alone, in one run. Both
+// start from a cold picture cache.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <filesystem>
+
+#include "PictureTable.h"
+#include "RoomBaker.h"
+#include "Utils.h"
+#include "engine/app/Director.h"
+#include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/render/TextureCache.h"
+
+namespace {
+
+using namespace ct;
+
+// The packaged room file with the largest area; the worked example when none is built.
+std::string largestRoom() {
+    std::string best;
+    long bestArea = -1;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(CRUMBTRAIL_ASSET_DIR, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".xml" || name.rfind("lev", 0) != 0) continue;
+        pugi::xml_document doc;
+        if (!doc.load_file(entry.path().c_str())) continue;
+        const long area = doc.child("root").attribute("width").as_int() * long(doc.child("root").attribute("height").as_int());
+        if (area > bestArea) {
+            bestArea = area;
+            best = entry.path().stem().string();
+        }
+    }
+    return best.empty() ? std::string(CRUMBTRAIL_SOURCE_DIR) + "/art/rooms/example_room" : best;
+}
+
+struct Setup {
+    std::string room = largestRoom();
+    std::vector<std::string> paths;  // the room's pictures, in drawing order
+    Setup() {
+        setLogToStderr(false);
+        DirectorConfig view;
+        Director::instance().init(view);
+        FileUtils::instance().setDataDir(CRUMBTRAIL_ASSET_DIR);
+        pugi::xml_document doc;
+        doc.load_file(FileUtils::instance().fullPath(room + ".xml").c_str());
+        for (auto layer : doc.child("root").child("layers").children("layer")) {
+            for (auto sprite : layer.children("sprite")) {
+                paths.push_back(std::string(sprite.attribute("atlas").value()) + sprite.attribute("sprite").value() + ".png");
+            }
+        }
+    }
+    ~Setup() {
+        Director::instance().shutdown();
+        setLogToStderr(true);
+    }
+};
+
+void RoomBake(benchmark::State& state) {
+    Setup setup;
+    for (auto _ : state) {
+        TextureCache::instance().removeAllTextures();
+        auto room = RoomBaker::bake(setup.room);
+        benchmark::DoNotOptimize(room);
+    }
+    state.SetLabel(setup.room + ", " + std::to_string(setup.paths.size()) + " pictures");
+}
+
+void RoomPicturesDecodeOnly(benchmark::State& state) {
+    Setup setup;
+    const auto pack = FileUtils::instance().readAll("wholepng.vell");
+    for (auto _ : state) {
+        for (const std::string& path : setup.paths) {
+            for (const PictureEntry& row : pngPos) {
+                if (path != row.path) continue;
+                const long start = std::atol(row.start), end = std::atol(row.end);
+                SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(pack->data() + start, int(end - start)), 1);
+                benchmark::DoNotOptimize(s);
+                SDL_FreeSurface(s);
+                break;
+            }
+        }
+    }
+}
+
+BENCHMARK(RoomBake)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoomPicturesDecodeOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
