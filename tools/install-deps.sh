@@ -11,6 +11,7 @@ packages=(
   clang clang-format clang-tidy libclang-rt-14-dev
   librsvg2-bin sox lame imagemagick python3
   fonts-noto-core fonts-noto-ui-core fonts-dejavu-core
+  fonts-quicksand fonts-sjfonts python3-fonttools
 )
 
 missing=()
