@@ -9,7 +9,7 @@ packages=(
   libpugixml-dev libfontconfig-dev libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
-  librsvg2-bin sox lame imagemagick
+  python3 librsvg2-bin sox lame imagemagick
   fonts-noto-core fonts-noto-ui-core fonts-dejavu-core
 )
 
