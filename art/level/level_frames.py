@@ -197,8 +197,12 @@ def cat_frames(rig, prefix):
             head = {"show": ("eyes_dizzy",), "without": ("eyes",), "adjust": spin}
         else:
             head = {"show": ("eyes_x",), "without": ("eyes",)}
-        out.append(rig.frame(f"{prefix}Crush_{i:02d}.png", 180, cat_pose(tail=20 + wobble, spread=7, head=head),
-                             whole=T(rot=wobble, sx=1.1, sy=0.9)))
+        pose = cat_pose(tail=20 + wobble, spread=7, head=head)
+        for j in range(3):  # stars circling the dazed head
+            a = math.radians(72 * i + 120 * j)
+            pose.append(("dizzy_star", T(dx=26 * math.cos(a), dy=-36 + 11 * math.sin(a), sx=1.5, sy=1.5),
+                         {"show": ("dizzy_star",)}))
+        out.append(rig.frame(f"{prefix}Crush_{i:02d}.png", 180, pose, whole=T(rot=wobble, sx=1.1, sy=0.9)))
     return out
 
 
@@ -273,9 +277,9 @@ def cloud_frames(prefix, paw_colour):
                 text = framegen.recolour(text, palette)
             return f'<g transform="translate({fmt(x)} {fmt(y)}) rotate({fmt(angle + turn)})">{text}</g>'
 
-        under = (piece("paw", 60 + 97 * i, 46, palette=colours) + piece("paw", 200 + 71 * i, 46, palette=colours)
-                 + piece("cat_tail", 300 + 53 * i, 38, palette=colours)
-                 + piece("mouse_tail", 130 + 83 * i, 40) + piece("mouse_ear", 250 + 61 * i, 38))
+        under = (piece("paw", 60 + 97 * i, 54, palette=colours) + piece("paw", 200 + 71 * i, 54, palette=colours)
+                 + piece("cat_tail", 300 + 53 * i, 44, palette=colours)
+                 + piece("mouse_tail", 130 + 83 * i, 46) + piece("mouse_ear", 250 + 61 * i, 44))
         over = piece("hit_star", 20 + 75 * i, 30, turn=15 * i) + piece("hit_star", 180 + 55 * i, 24, turn=-20 * i)
         cloud = (f'<g fill="#2b1d14" fill-opacity="0.85">{outline}</g><g fill="#f3eee6">{fill}</g>'
                  f'<g fill="#ffffff" fill-opacity="0.55">{lights}</g>')
@@ -335,12 +339,13 @@ def item_frames():
         picture("dog.png", "items.svg", "dog", (70, 58)),
         picture("hat.png", "items.svg", "hat", (64, 60)),
         picture("hole.png", "items.svg", "hole", (80, 76), drop=False),
-        picture("oil.png", "items.svg", "oil", (112, 100), drop=False),
+        picture("oil.png", "items.svg", "oil", (112, 80), drop=False),
     ]
     return out
 
 
-def composite(name, drawing_name, layers, canvas, theta=0, at=None, drop=True, extra_defs="", drop_opacity=0.25):
+def composite(name, drawing_name, layers, canvas, theta=0, at=None, drop=True, extra_defs="", drop_opacity=0.25,
+              scale=1.0):
     """A picture made of several parts of one drawing: layers are (part, transform, options)."""
     d = drawing(drawing_name)
     w, h = canvas
@@ -352,7 +357,8 @@ def composite(name, drawing_name, layers, canvas, theta=0, at=None, drop=True, e
         palette = opts.pop("palette", None)
         text = d.part(pid, place=t, **opts)
         texts.append(framegen.recolour(text, palette) if palette else text)
-    body = f'<g transform="translate({fmt(x)} {fmt(y)}) rotate({fmt(theta)})">{"".join(texts)}</g>'
+    sc = f" scale({fmt(scale)})" if scale != 1 else ""
+    body = f'<g transform="translate({fmt(x)} {fmt(y)}) rotate({fmt(theta)}){sc}">{"".join(texts)}</g>'
     if drop:
         body = f'<g filter="url(#drop)">{body}</g>'
     defs = d.defs + shade_filter(theta) + drop_filter(drop_opacity) + extra_defs
@@ -403,10 +409,10 @@ def tube_and_door_frames():
                                palette=unlit, drop_opacity=0.2))
     for side, theta in SIDES:
         out.append(composite(f"Door_{side}.png", "floorgear.svg", [("door_frame", ""), ("door_closed", "")],
-                             (96, 96), theta=theta, drop_opacity=0.2))
+                             (96, 96), theta=theta, drop_opacity=0.2, scale=1.12))
         out.append(composite(f"Door_{side}_OPEN.png", "floorgear.svg",
                              [("door_frame", ""), ("door_open", "", {"show": ("door_open",)})], (96, 96),
-                             theta=theta, drop_opacity=0.2))
+                             theta=theta, drop_opacity=0.2, scale=1.12))
     return out
 
 

@@ -199,7 +199,9 @@ def write_frames(frames, out_dir, rsvg, jobs=None):
         for f in os.listdir(folder):
             if not f.endswith(ext) or f[:-len(ext)] + ".png" not in wanted:
                 os.remove(os.path.join(folder, f))
-    jobs = jobs or min(8, os.cpu_count() or 2)
+    if not jobs:
+        cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+        jobs = min(8, cores or 2)
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         errors = [e for e in pool.map(lambda fr: _render(fr, png_dir, svg_dir, rsvg), frames) if e]
     if errors:
