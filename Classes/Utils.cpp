@@ -30,7 +30,7 @@ ct::RefPtr<ct::Sprite> Utils::getData(const std::string& packPath, long long sta
             const std::vector<std::uint8_t> bytes = getPartialData(packPath, start, end, name);
             if (!bytes.empty()) image.initWithBytes(bytes);
         }  // the read buffer is released here
-        if (ct::RefPtr<ct::Texture> made = ct::Texture::createWithImage(image)) {
+        if (ct::RefPtr<ct::Texture> made = ct::Texture::createWithImage(std::move(image))) {
             cache.registerForRestore(made);
             texture = cache.addTexture(name, made);
         }

@@ -27,8 +27,8 @@ bool Image::initWithFile(const std::string& path) {
 bool Image::initWithSurface(SDL_Surface* surface) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
     if (!surface) return false;
-    if (surface->format->format != SDL_PIXELFORMAT_ABGR8888) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surface);
         surface = converted;
         if (!surface) return false;
@@ -84,6 +84,11 @@ RefPtr<Texture> Texture::createWithImage(const Image& image) {
 RefPtr<Texture> Texture::createWithFile(const std::string& path) {
     Image image;
     if (path.empty() || !image.initWithFile(path)) return nullptr;
+    return createWithImage(std::move(image));
+}
+
+RefPtr<Texture> Texture::createWithImage(Image&& image) {
+    if (image.empty()) return nullptr;
     RefPtr<Texture> texture(new Texture());
     SDL_Surface* pixels = image.releaseSurface();
     if (!texture->upload(pixels)) {

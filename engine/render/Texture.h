@@ -24,7 +24,7 @@ class Image {
     // Decodes PNG/JPEG/... recognised from the bytes. False (and empty) when it fails.
     bool initWithBytes(std::span<const std::uint8_t> bytes);
     bool initWithFile(const std::string& path);
-    // Takes ownership of a surface (converted to RGBA).
+    // Takes ownership of a surface (converted to 32-bit ARGB, the renderers' own layout).
     bool initWithSurface(SDL_Surface* surface);
 
     bool empty() const { return surface_ == nullptr; }
@@ -49,6 +49,8 @@ class Texture : public Ref {
     // A texture from the image's pixels (the image is left as it was). Null when there
     // is no renderer or creation fails.
     static RefPtr<Texture> createWithImage(const Image& image);
+    // The same, taking the image's pixels over instead of copying them (the image is left empty).
+    static RefPtr<Texture> createWithImage(Image&& image);
     // Loads a picture file (full path). Null when missing or undecodable.
     static RefPtr<Texture> createWithFile(const std::string& path);
     // An offscreen drawing target, fully transparent.

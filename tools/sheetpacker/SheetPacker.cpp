@@ -112,6 +112,12 @@ int roundUp4(int v) {
     return (v + 3) / 4 * 4;
 }
 
+int powerOfTwoAtLeast(int v) {
+    int p = 1;
+    while (p < v) p *= 2;
+    return p;
+}
+
 }  // namespace
 
 TrimRect trimTransparent(const Image& image) {
@@ -188,8 +194,8 @@ std::optional<Sheet> packSheet(std::vector<SourcePicture> pictures, const PackOp
         return a.w * a.h > b.w * b.h;
     });
 
-    // For each candidate width, the lowest height that fits (searched in steps of 4); the
-    // smallest sheet wins, then the squarer one.
+    // For each candidate width, the lowest height that fits (searched in steps of 4); the sheet
+    // whose longer side needs the smallest power-of-two texture wins, then the smallest.
     std::vector<int> widths;
     for (int w = 64; w <= options.maxSize; w *= 2) {
         widths.push_back(w);
@@ -200,6 +206,7 @@ std::optional<Sheet> packSheet(std::vector<SourcePicture> pictures, const PackOp
     widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
 
     long long bestArea = LLONG_MAX;
+    int bestLimit = INT_MAX;
     int bestW = 0, bestH = 0;
     std::vector<Placement> best, trial;
     for (int w : widths) {
@@ -229,8 +236,11 @@ std::optional<Sheet> packSheet(std::vector<SourcePicture> pictures, const PackOp
         }
         const int sheetW = std::min(w, roundUp4(usedW));
         const int sheetH = std::min(foundH, roundUp4(usedH));
+        // Fitting the smallest power-of-two texture limit comes first, then the smaller sheet.
         const long long a = static_cast<long long>(sheetW) * sheetH;
-        if (a < bestArea || (a == bestArea && std::max(sheetW, sheetH) < std::max(bestW, bestH))) {
+        const int limit = powerOfTwoAtLeast(std::max(sheetW, sheetH));
+        if (limit < bestLimit || (limit == bestLimit && a < bestArea)) {
+            bestLimit = limit;
             bestArea = a;
             bestW = sheetW;
             bestH = sheetH;

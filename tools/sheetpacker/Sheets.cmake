@@ -3,8 +3,9 @@
 # Packs every *.png under the DIRS into ${CRUMBTRAIL_ASSET_DIR}/<base>.png and <base>.plist
 # with build/sheetpacker, and hangs the result onto the `assets` target (target sheet_<base>).
 # DEPENDS lists what makes the pictures: stamp files written by a generator (the sheet is
-# rebuilt when they change) or targets. PNG files already present in the DIRS at configure time
-# are dependencies too, and CMake re-globs them when files are added or removed.
+# rebuilt when they change) or targets. For DIRS inside the source tree the PNG files are
+# dependencies too (re-globbed when files are added or removed); generated folders are
+# covered by their generator's stamp instead.
 function(ct_add_sheet)
   cmake_parse_arguments(SHEET "NO_ROTATE" "NAME;PADDING" "DIRS;DEPENDS" ${ARGN})
   if(NOT SHEET_NAME OR NOT SHEET_DIRS)
@@ -19,7 +20,8 @@ function(ct_add_sheet)
   endif()
   set(found "")
   foreach(dir ${SHEET_DIRS})
-    if(IS_DIRECTORY ${dir})
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${dir}" NORMALIZE in_source)
+    if(in_source AND NOT dir MATCHES "^${CMAKE_BINARY_DIR}/")
       file(GLOB_RECURSE pngs CONFIGURE_DEPENDS ${dir}/*.png)
       list(APPEND found ${pngs})
     endif()
