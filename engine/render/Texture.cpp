@@ -27,6 +27,7 @@ bool Image::initWithFile(const std::string& path) {
 bool Image::initWithSurface(SDL_Surface* surface) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
     if (!surface) return false;
+    // In the renderers' own layout, so uploads and draws need no conversion.
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(surface);
@@ -103,7 +104,7 @@ RefPtr<Texture> Texture::createTarget(int width, int height) {
     Renderer* renderer = Renderer::current();
     if (!renderer || width <= 0 || height <= 0) return nullptr;
     SDL_Texture* sdlTexture =
-        SDL_CreateTexture(renderer->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        SDL_CreateTexture(renderer->sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!sdlTexture) return nullptr;
     RefPtr<Texture> texture(new Texture());
     texture->texture_ = sdlTexture;
@@ -111,7 +112,10 @@ RefPtr<Texture> Texture::createTarget(int width, int height) {
     texture->width_ = width;
     texture->height_ = height;
     SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
-    texture->restore();
+    // The software renderer hands out zeroed memory; video memory must be cleared.
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer->sdl(), &info);
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) texture->restore();
     return texture;
 }
 
@@ -127,7 +131,7 @@ void Texture::restore() {
         return;
     }
     if (!texture_) {
-        texture_ = SDL_CreateTexture(renderer->sdl(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
+        texture_ = SDL_CreateTexture(renderer->sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                      width_, height_);
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
