@@ -42,11 +42,12 @@ class RuleChecker {
     bool blocked(int column, int row) const { return at(column, row).kind == kBlocked; }
 
     void report(const std::string& rule) { problems_.push_back(file_ + ": " + rule); }
-    void report(CellRef cell, const std::string& rule) {
-        report("cell (" + std::to_string(cell.column) + ", " + std::to_string(cell.row) + ") [Tiled " +
-               std::to_string(cell.column) + ", " + std::to_string(map_.height - 1 - cell.row) +
-               "]: " + rule);
+    // "(column, row) [Tiled column, row from the top]"
+    std::string place(CellRef cell) const {
+        return "(" + std::to_string(cell.column) + ", " + std::to_string(cell.row) + ") [Tiled " +
+               std::to_string(cell.column) + ", " + std::to_string(map_.height - 1 - cell.row) + "]";
     }
+    void report(CellRef cell, const std::string& rule) { report("cell " + place(cell) + ": " + rule); }
     static std::string label(int kind) { return objectName(kind) + " (" + std::to_string(kind) + ")"; }
 
     // Every cell in the order a designer reads the map: rows from the top, then columns.
@@ -192,8 +193,7 @@ class RuleChecker {
             } else if (!onGrid(exit->column, exit->row)) {
                 report(cell, tube + " lets the mouse out off the map");
             } else if (blocked(exit->column, exit->row)) {
-                report(cell, tube + " lets the mouse out on the blocked cell (" +
-                                 std::to_string(exit->column) + ", " + std::to_string(exit->row) + ")");
+                report(cell, tube + " lets the mouse out on the blocked cell " + place(*exit));
             }
         });
     }
