@@ -37,12 +37,20 @@ class TiledMap {
     // Returns false, with one log line naming file, offset and fault, when the file is
     // missing or not a valid map; the map is then left empty.
     bool createExampleMap(const std::string& name);
+    // The same from the bytes of a map file; fileNameForMessages names it in the log line.
+    // Every invariant is checked before anything is built.
+    bool loadFromBytes(std::span<const std::uint8_t> bytes, const std::string& fileNameForMessages);
     // Builds every cell's neighbour list in the fixed order the path search relies on.
     void prepareAstarNode();
     // The little-endian signed 32-bit integer at bytes[0..3].
     static std::int32_t convertCharInt(const std::uint8_t* bytes);
 
   private:
+    void reset();
+    void build(const std::uint8_t* data);
+    void fileByObject(AstarNode* node);
+    Waypoint* waypointAt(std::int32_t column, std::int32_t fileRow);
+
     std::vector<std::unique_ptr<AstarNode>> ownedNodes_;
     std::vector<std::unique_ptr<Waypoint>> ownedWaypoints_;
 };
