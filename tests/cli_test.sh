@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The game's command line as a player or a level designer uses it: exit statuses and outputs.
+set -u
+game="$1"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy CRUMBTRAIL_PREF_DIR="$out/prefs"
+fail=0
+expect() {  # expect STATUS DESCRIPTION -- COMMAND...
+    local want=$1 what=$2; shift 3
+    "$@" >"$out/stdout" 2>"$out/stderr"
+    local got=$?
+    if [[ $got -ne $want ]]; then
+        echo "FAIL: $what: exit $got, wanted $want"; cat "$out/stderr"; fail=1
+    fi
+}
+
+expect 0 "help" -- "$game" --help
+grep -q -- "--level W-L" "$out/stdout" || { echo "FAIL: help lists --level"; fail=1; }
+expect 2 "unknown option" -- "$game" --bogus
+[[ $(wc -l <"$out/stderr") -eq 1 ]] && grep -q -- "--bogus" "$out/stderr" || { echo "FAIL: one line naming --bogus"; fail=1; }
+expect 2 "bad level" -- "$game" --level 0-0
+expect 2 "bad frames" -- "$game" --frames x
+expect 2 "missing data dir" -- "$game" --data "$out/nowhere"
+expect 0 "list pictures" -- "$game" --list-pictures
+[[ $(wc -l <"$out/stdout") -eq 104 ]] || { echo "FAIL: 104 picture rows"; fail=1; }
+expect 0 "headless frames and screenshot" -- "$game" --headless --frames 3 --screenshot "$out/shot.png"
+[[ -s "$out/shot.png" ]] || { echo "FAIL: screenshot written"; fail=1; }
+expect 0 "strict assets with every file present" -- "$game" --headless --frames 2 --strict-assets
+expect 3 "strict assets with a font missing" -- "$game" --headless --frames 2 --strict-assets --data "$out"
+grep -q "Font.ttf" "$out/stderr" || { echo "FAIL: the missing font is listed"; fail=1; }
+expect 0 "bake a room" -- "$game" --bake-room lev1-0 --out "$out/room.png"
+[[ -s "$out/room.png" ]] || { echo "FAIL: baked room written"; fail=1; }
+expect 1 "bake a missing room" -- "$game" --bake-room lev9-9 --out "$out/none.png"
+expect 0 "start in a level" -- "$game" --headless --level 1-0 --frames 3
+
+if [[ $fail -eq 0 ]]; then echo "command line: all checks passed"; fi
+exit $fail
