@@ -5,10 +5,10 @@
 #include "PartialData.h"
 #include "RoomBaker.h"
 #include "RoomScene.h"
-#include "map_file_fixture.h"
 #include "Utils.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
+#include "map_file_fixture.h"
 #include "support/Headless.h"
 
 namespace ct::test {
@@ -278,7 +278,7 @@ namespace {
 
 // The room viewer started by --level: placement, centring and panning within bounds.
 class RoomView : public HeadlessTest {
-protected:
+  protected:
     void writeLevel(const std::string& name, int columns, int rows) {
         const auto bytes = MapFileFixture(columns, rows).bytes();
         std::ofstream(data_.file(name + ".kqproj"), std::ios::binary)

@@ -12,6 +12,7 @@
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/render/BidiText.h"
 
 namespace ct {
 namespace {
@@ -168,8 +169,10 @@ void Label::render() {
                                   : hAlign_ == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                      : TTF_WRAPPED_ALIGN_LEFT);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* text =
-        TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, box_.width > 0 ? Uint32(box_.width) : 0);
+    const int wrapWidth = box_.width > 0 ? int(box_.width) : 0;
+    SDL_Surface* text = script.rightToLeft
+                            ? renderRightToLeftText(font, text_, wrapWidth, hAlign_)
+                            : TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), white, Uint32(wrapWidth));
     if (!text) {
         setSpriteFrame(nullptr);
         setContentSize(box_);

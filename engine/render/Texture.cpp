@@ -44,7 +44,9 @@ int Image::width() const {
 int Image::height() const {
     return surface_ ? surface_->h : 0;
 }
-bool Image::savePng(const std::string& path) const { return surface_ && IMG_SavePNG(surface_, path.c_str()) == 0; }
+bool Image::savePng(const std::string& path) const {
+    return surface_ && IMG_SavePNG(surface_, path.c_str()) == 0;
+}
 
 SDL_Surface* Image::releaseSurface() {
     return std::exchange(surface_, nullptr);
