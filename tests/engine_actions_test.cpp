@@ -1,6 +1,9 @@
 // Timed actions and call-backs, stepped frame by frame at 1/60 s.
 #include "engine/actions/Action.h"
 #include "engine/scene/Node.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "support/Headless.h"
 
 namespace ct::test {
@@ -161,6 +164,46 @@ TEST_F(Actions, FollowKeepsTheTargetCentredInsideBounds) {
     hero->setPosition(1990, 990);
     frames(1);
     EXPECT_EQ(world->position(), Vec2(960 - 2000, 640 - 1000));
+}
+
+}  // namespace
+}  // namespace ct::test
+
+namespace ct::test {
+namespace {
+
+TEST_F(HeadlessTest, AnimateShowsEachFrameForItsDelayAndCanRestore) {
+    writePng(data_.file("frames.png"), 30, 10, [](int x, int) { return Color4B{Uint8(x * 8), 0, 0, 255}; });
+    Texture* sheet = TextureCache::instance().addImage("frames.png");
+    ASSERT_TRUE(sheet);
+    std::vector<RefPtr<SpriteFrame>> frames3;
+    for (int i = 0; i < 3; ++i) frames3.push_back(SpriteFrame::create(sheet, {float(i * 10), 0, 10, 10}, false, {}, {10, 10}));
+    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrame(frames3[0]);
+    RefPtr<SpriteFrame> original = SpriteFrame::create(sheet, {0, 0, 30, 10}, false, {}, {30, 10});
+    sprite->setSpriteFrame(original);
+    scene()->addChild(sprite);
+    RefPtr<Animation> animation = Animation::create(frames3, 0.1f);  // 6 frames of 1/60 s each
+    animation->setRestoreOriginalFrame(true);
+    sprite->runAction(Animate::create(animation));
+    std::vector<int> shown;
+    for (int i = 0; i < 18; ++i) {
+        this->frames(1);
+        const SpriteFrame* f = sprite->spriteFrame();
+        shown.push_back(f == original.get() ? -1 : int(f->rect().origin.x / 10));
+    }
+    const std::vector<int> expected{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, -1};
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(HeadlessTest, TexturesSurviveARendererReset) {
+    writePng(data_.file("green.png"), 8, 8, [](int, int) { return Color4B{0, 255, 0, 255}; });
+    RefPtr<Sprite> sprite = Sprite::create("green.png");
+    sprite->setPosition(100, 100);
+    scene()->addChild(sprite);
+    RefPtr<RenderTexture> target = RenderTexture::create(16, 16);
+    TextureCache::instance().restoreAll();  // as after SDL_RENDER_TARGETS_RESET / DEVICE_RESET
+    frames(1);
+    EXPECT_EQ(screenPixel(100, 100).g, 255);
 }
 
 }  // namespace
