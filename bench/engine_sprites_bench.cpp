@@ -92,16 +92,20 @@ void EngineSprites(benchmark::State& state) {
         benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
 }
 
+// The hand-written loop the engine is measured against.
+__attribute__((noinline)) void drawRawFrame(SDL_Renderer* renderer, SDL_Texture* texture,
+                                            const std::vector<Quad>& quads) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    for (const Quad& q : quads) SDL_RenderCopy(renderer, texture, &q.src, &q.dst);
+    SDL_RenderPresent(renderer);
+}
+
 void RawSdlSprites(benchmark::State& state) {
     SpriteField field(int(state.range(0)));
     SDL_Renderer* renderer = Director::instance().renderer()->sdl();
     SDL_Texture* texture = field.sheet->sdl();
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        for (const Quad& q : field.quads) SDL_RenderCopy(renderer, texture, &q.src, &q.dst);
-        SDL_RenderPresent(renderer);
-    }
+    for (auto _ : state) drawRawFrame(renderer, texture, field.quads);
 }
 
 BENCHMARK(EngineSprites)->Arg(1000)->Arg(9000)->Unit(benchmark::kMillisecond);

@@ -70,21 +70,25 @@ void RoomBake(benchmark::State& state) {
     state.SetLabel(setup.room + ", " + std::to_string(setup.paths.size()) + " pictures");
 }
 
+// Decodes each of the room's pictures from the pack in memory, as the baseline.
+__attribute__((noinline)) void decodeRoomPictures(const std::vector<std::string>& paths,
+                                                  const std::vector<std::uint8_t>& pack) {
+    for (const std::string& path : paths) {
+        for (const PictureEntry& row : pngPos) {
+            if (path != row.path) continue;
+            const long start = std::atol(row.start), end = std::atol(row.end);
+            SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(pack.data() + start, int(end - start)), 1);
+            benchmark::DoNotOptimize(s);
+            SDL_FreeSurface(s);
+            break;
+        }
+    }
+}
+
 void RoomPicturesDecodeOnly(benchmark::State& state) {
     Setup setup;
     const auto pack = FileUtils::instance().readAll("wholepng.vell");
-    for (auto _ : state) {
-        for (const std::string& path : setup.paths) {
-            for (const PictureEntry& row : pngPos) {
-                if (path != row.path) continue;
-                const long start = std::atol(row.start), end = std::atol(row.end);
-                SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(pack->data() + start, int(end - start)), 1);
-                benchmark::DoNotOptimize(s);
-                SDL_FreeSurface(s);
-                break;
-            }
-        }
-    }
+    for (auto _ : state) decodeRoomPictures(setup.paths, *pack);
 }
 
 BENCHMARK(RoomBake)->Unit(benchmark::kMillisecond);
