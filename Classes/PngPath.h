@@ -37,7 +37,7 @@ class PngPath {
 
     // Empties `dots`, then makes 30 hidden dots and adds them to `layer`.
     void create(ct::Node* layer);
-    // The same on a cached dot layer, which is told to redraw whenever a dot changes.
+    // The same on a cached dot layer, which is told of every dot that changes.
     void create(PathDots& layer);
 
     void setPos(ct::Vec2 a, ct::Vec2 b);
