@@ -3,30 +3,14 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 
+#include "AllocationCounter.h"
 #include "engine/app/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Scene.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -86,10 +70,10 @@ void EngineSprites(benchmark::State& state) {
     }
     director.runWithScene(scene);
     director.drawFrame();  // first frame sorts and warms up
-    const long before = allocations.load();
+    const long before = bench::allocationCount();
     for (auto _ : state) director.drawFrame();
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(allocations.load() - before) / double(state.iterations()));
+        benchmark::Counter(double(bench::allocationCount() - before) / double(state.iterations()));
 }
 
 // The hand-written loop the engine is measured against.

@@ -58,6 +58,34 @@ void Renderer::popTarget() {
     applyTarget();
 }
 
+void Renderer::pixelRect(Rect rect, int& x, int& y, int& w, int& h) const {
+    const Vec2 a = projection_.apply(rect.origin);
+    const Vec2 b = projection_.apply({rect.maxX(), rect.maxY()});
+    const long x0 = std::lround(std::fmin(a.x, b.x)), x1 = std::lround(std::fmax(a.x, b.x));
+    const long y0 = std::lround(std::fmin(a.y, b.y)), y1 = std::lround(std::fmax(a.y, b.y));
+    x = int(x0), y = int(y0), w = int(x1 - x0), h = int(y1 - y0);
+}
+
+void Renderer::setClip(Rect rect) {
+    SDL_Rect clip;
+    pixelRect(rect, clip.x, clip.y, clip.w, clip.h);
+    SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void Renderer::clearClip() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::clearRect(Rect rect, Color4B color) {
+    SDL_Rect pixels;
+    pixelRect(rect, pixels.x, pixels.y, pixels.w, pixels.h);
+    if (pixels.w <= 0 || pixels.h <= 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer_, &pixels);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void Renderer::applyTarget() {
     if (targets_.empty()) {
         SDL_SetRenderTarget(renderer_, nullptr);
@@ -135,6 +163,38 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
     static const int indices[6] = {0, 1, 2, 1, 3, 2};
     texture.setModulation({255, 255, 255}, 255);
     SDL_RenderGeometry(renderer_, texture.sdl(), v, 4, indices, 6);
+}
+
+void Renderer::drawQuads(Texture& texture, const QuadSource& source, std::span<const Rect> rects,
+                         const Affine& toDesign, Color3B color, std::uint8_t opacity) {
+    if (!texture.valid() || opacity == 0) return;
+    const Affine m = projection_ * toDesign;
+    if (source.rotated || std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon) {
+        for (const Rect& r : rects) {
+            drawQuad(texture, source, r.size, toDesign * Affine::translation(r.origin.x, r.origin.y), color,
+                     opacity, false, false);
+        }
+        return;
+    }
+    texture.setModulation(color, opacity);
+    const SDL_Rect src{int(source.rect.origin.x), int(source.rect.origin.y), int(source.rect.size.width),
+                       int(source.rect.size.height)};
+    int flip = SDL_FLIP_NONE;
+    if (m.a < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if (m.d > 0) flip |= SDL_FLIP_VERTICAL;
+    for (const Rect& r : rects) {
+        if (r.size.width <= 0 || r.size.height <= 0) continue;
+        // The same corners drawQuad finds for a quad placed at r.origin.
+        const float x0 = m.a * r.origin.x + m.tx, x1 = x0 + m.a * r.size.width;
+        const float y1 = m.d * r.origin.y + m.ty, y0 = y1 + m.d * r.size.height;
+        const SDL_FRect dst{std::fmin(x0, x1), std::fmin(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        ++drawCalls_;
+        if (flip == SDL_FLIP_NONE) {
+            SDL_RenderCopyF(renderer_, texture.sdl(), &src, &dst);
+        } else {
+            SDL_RenderCopyExF(renderer_, texture.sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+        }
+    }
 }
 
 void Renderer::fillQuad(Size size, const Affine& toDesign, Color4B color) {

@@ -3,6 +3,7 @@
 // (the screen or a render texture). Maps design units to pixels: on screen y grows
 // upward from the bottom edge; in a render texture rows are stored bottom-up.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -41,6 +42,19 @@ class Renderer {
     void drawQuad(Texture& texture, const QuadSource& source, Size size, const Affine& toDesign,
                   Color3B color, std::uint8_t opacity, bool flipX, bool flipY);
     void fillQuad(Size size, const Affine& toDesign, Color4B color);
+    // Many copies of one picture without a node each (route dots, particles): draws
+    // `source` into every rectangle of `rects`, given in the units of `toDesign`. Rotated
+    // sources and turning transforms go through drawQuad one by one.
+    void drawQuads(Texture& texture, const QuadSource& source, std::span<const Rect> rects,
+                   const Affine& toDesign, Color3B color, std::uint8_t opacity);
+
+    // Limits drawing on the current target to `rect` (design units of the target), until
+    // clearClip or a change of target.
+    void setClip(Rect rect);
+    void clearClip();
+    // Sets every pixel of `rect` (design units of the target) to `color`, alpha included,
+    // without blending: empties part of a render texture.
+    void clearRect(Rect rect, Color4B color);
 
     // Drawing into a render texture: design height maps onto the texture's height.
     void pushTarget(Texture* target, float designHeight);
@@ -57,6 +71,8 @@ class Renderer {
         Affine projection;
     };
     void applyTarget();
+    // The pixels `rect` covers on the current target, corners rounded to the nearest pixel.
+    void pixelRect(Rect rect, int& x, int& y, int& w, int& h) const;
 
     SDL_Renderer* renderer_;
     Affine projection_;  // design units -> pixels of the current target
