@@ -160,27 +160,27 @@ PathDots::Box PathDots::boxOf(const Pixels& p) const {
 }
 
 void PathDots::redrawCache(ct::Renderer& renderer) {
-    // The cache holds the area the way the screen shows it, top row first: drawn through a
-    // mirror, the dots and the cache itself are copied without flipping, which is much
-    // cheaper for the renderer.
-    const ct::Affine mirror{1, 0, 0, -1, -area_.minX(), area_.maxY()};
+    // The cache holds the area the way the screen shows it, top row first, so the dots and
+    // the cache itself are copied without flipping.
+    const ct::Affine toCache = ct::Affine::translation(-area_.minX(), -area_.minY());
     const float k = pixelsPerUnit_;
     cache_->begin(float(cache_->texture()->height()) / k);
     if (cacheStale_) {
         cache_->clear(kClearColour);
-        lastRedrawDots_ = drawDots(renderer, mirror, 255, nullptr);
+        lastRedrawDots_ = drawDots(renderer, toCache, 255, nullptr);
     } else {
         // Only the pixels the change touched, a pixel wider all round, are cleared and redrawn
         // with every dot that reaches into them, clipped so that nothing is blended twice.
         // (Where the edge cuts a dot the renderer samples the clipped copy a little
         // differently: a pixel or two of that dot may shift.)
         const Pixels pixels = pixelsOf(changed_, 1);
-        const ct::Rect clip{float(pixels.x0) / k, float(pixels.y0) / k, float(pixels.x1 - pixels.x0) / k,
-                            float(pixels.y1 - pixels.y0) / k};
+        const float rows = float(cache_->texture()->height());
+        const ct::Rect clip{float(pixels.x0) / k, (rows - float(pixels.y1)) / k,
+                            float(pixels.x1 - pixels.x0) / k, float(pixels.y1 - pixels.y0) / k};
         const Box region = boxOf(pixels);
         renderer.setClip(clip);
         renderer.clearRect(clip, kClearColour);
-        lastRedrawDots_ = drawDots(renderer, mirror, 255, &region);
+        lastRedrawDots_ = drawDots(renderer, toCache, 255, &region);
         renderer.clearClip();
     }
     cache_->end();

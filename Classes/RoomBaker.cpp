@@ -114,9 +114,8 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
     room.target->end();
     director.setDesignResolution(960, 640);
 
-    // Rows are stored bottom-up: mirror the sprite top-bottom about its top-left anchor.
-    room.sprite = ct::Sprite::createWithTexture(room.target->texture());
-    room.sprite->setAnchorPoint({0, 1});
-    room.sprite->setScaleY(-1);
+    // Our render textures keep their rows top-down, so the room sprite needs no mirror to
+    // show the room upright with its bottom-left corner at the sprite's position.
+    room.sprite = room.target->sprite();
     return room;
 }

@@ -11,7 +11,7 @@
 #include "engine/render/Sprite.h"
 
 struct BakedRoom {
-    ct::RefPtr<ct::RenderTexture> target;  // the baked pixels (rows bottom-up)
+    ct::RefPtr<ct::RenderTexture> target;  // the baked pixels
     ct::RefPtr<ct::Sprite> sprite;         // shown upright; its visible bottom-left is its position
     int width = 0;
     int height = 0;

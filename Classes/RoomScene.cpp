@@ -37,8 +37,8 @@ bool RoomScene::init(const std::string& levelName) {
     gameLayer_->addChild(baked->sprite);
     fixed_ = room_.width <= win.width && room_.height <= win.height;
     // Centred: the room's own corner sits half a tile left of and below the layer's origin.
-    gameLayer_->setPosition(clamp({win.width / 2 - room_.width / 2 + halfTile_,
-                                   win.height / 2 - room_.height / 2 + halfTile_}));
+    gameLayer_->setPosition(
+        clamp({win.width / 2 - room_.width / 2 + halfTile_, win.height / 2 - room_.height / 2 + halfTile_}));
 
     ct::KeyListener keys;
     keys.onKeyPressed = [this](ct::KeyCode key) {

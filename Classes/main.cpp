@@ -9,12 +9,12 @@
 #include "RoomBaker.h"
 #include "RoomScene.h"
 #include "StartScene.h"
+#include "engine/app/Director.h"
 #include "engine/app/Platform.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/app/Director.h"
 #include "engine/files/FileUtils.h"
 #include "engine/settings/Settings.h"
 #include "engine/system/Locale.h"
@@ -55,7 +55,8 @@ int bakeRoomToPng(const std::string& name, const std::string& out) {
             status = 1;
         }
     } else {
-        std::fprintf(stderr, "crumbtrail: room '%s.xml' could not be baked (see the log above)\n", name.c_str());
+        std::fprintf(stderr, "crumbtrail: room '%s.xml' could not be baked (see the log above)\n",
+                     name.c_str());
         status = 1;
     }
     ct::Director::instance().shutdown();

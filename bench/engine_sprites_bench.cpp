@@ -60,8 +60,8 @@ void EngineSprites(benchmark::State& state) {
     Director& director = Director::instance();
     RefPtr<Scene> scene = Scene::create();
     for (const Quad& q : field.quads) {
-        RefPtr<SpriteFrame> frame = SpriteFrame::create(
-            field.sheet, {float(q.src.x), float(q.src.y), 64, 64}, false, {}, {64, 64});
+        RefPtr<SpriteFrame> frame =
+            SpriteFrame::create(field.sheet, {float(q.src.x), float(q.src.y), 64, 64}, false, {}, {64, 64});
         RefPtr<Sprite> sprite = Sprite::createWithSpriteFrame(frame);
         sprite->setAnchorPoint({0, 0});
         // Same pixels as the raw loop: dst is in window rows (y down).

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "PictureTable.h"
@@ -29,7 +30,8 @@ std::string largestRoom() {
         if (entry.path().extension() != ".xml" || name.rfind("lev", 0) != 0) continue;
         pugi::xml_document doc;
         if (!doc.load_file(entry.path().c_str())) continue;
-        const long area = doc.child("root").attribute("width").as_int() * long(doc.child("root").attribute("height").as_int());
+        const long area = doc.child("root").attribute("width").as_int() *
+                          long(doc.child("root").attribute("height").as_int());
         if (area > bestArea) {
             bestArea = area;
             best = entry.path().stem().string();
@@ -50,7 +52,8 @@ struct Setup {
         doc.load_file(FileUtils::instance().fullPath(room + ".xml").c_str());
         for (auto layer : doc.child("root").child("layers").children("layer")) {
             for (auto sprite : layer.children("sprite")) {
-                paths.push_back(std::string(sprite.attribute("atlas").value()) + sprite.attribute("sprite").value() + ".png");
+                paths.push_back(std::string(sprite.attribute("atlas").value()) +
+                                sprite.attribute("sprite").value() + ".png");
             }
         }
     }
@@ -91,7 +94,20 @@ void RoomPicturesDecodeOnly(benchmark::State& state) {
     for (auto _ : state) decodeRoomPictures(setup.paths, *pack);
 }
 
+// The same, each distinct picture once (what a bake from a cold cache has to decode).
+void RoomDistinctPicturesDecodeOnly(benchmark::State& state) {
+    Setup setup;
+    std::vector<std::string> distinct;
+    for (const std::string& path : setup.paths) {
+        if (std::find(distinct.begin(), distinct.end(), path) == distinct.end()) distinct.push_back(path);
+    }
+    const auto pack = FileUtils::instance().readAll("wholepng.vell");
+    for (auto _ : state) decodeRoomPictures(distinct, *pack);
+    state.SetLabel(std::to_string(distinct.size()) + " distinct pictures");
+}
+
 BENCHMARK(RoomBake)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoomDistinctPicturesDecodeOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoomPicturesDecodeOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

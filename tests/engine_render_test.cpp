@@ -135,7 +135,7 @@ TEST_F(Render, FixedHeightDesignResolution) {
     director.runWithScene(scene_);
 }
 
-TEST_F(Render, RenderTextureStoresRowsBottomUpAndItsSpriteShowsUpright) {
+TEST_F(Render, RenderTextureReadsAndShowsUpright) {
     RefPtr<RenderTexture> target = RenderTexture::create(40, 20);
     ASSERT_TRUE(target);
     RefPtr<Sprite> sprite = Sprite::create("quad.png");

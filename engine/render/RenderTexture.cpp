@@ -41,7 +41,6 @@ void RenderTexture::end() {
 
 RefPtr<Sprite> RenderTexture::sprite() const {
     RefPtr<Sprite> sprite = Sprite::createWithTexture(texture_);
-    sprite->setFlippedY(true);
     sprite->setAnchorPoint({0, 0});
     return sprite;
 }
@@ -60,16 +59,6 @@ bool RenderTexture::readPixels(Image& out) const {
     if (status != 0) {
         SDL_FreeSurface(surface);
         return false;
-    }
-    // Stored bottom-up: turn the rows over so the first row is the top of the picture.
-    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-    std::vector<std::uint8_t> row(std::size_t(surface->pitch));
-    for (int y = 0; y < h / 2; ++y) {
-        std::uint8_t* a = pixels + y * surface->pitch;
-        std::uint8_t* b = pixels + (h - 1 - y) * surface->pitch;
-        std::copy(a, a + surface->pitch, row.data());
-        std::copy(b, b + surface->pitch, a);
-        std::copy(row.data(), row.data() + surface->pitch, b);
     }
     return out.initWithSurface(surface);
 }

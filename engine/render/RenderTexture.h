@@ -1,8 +1,8 @@
 #pragma once
 // An offscreen RGBA drawing target. Between begin() and end(), visit() draws nodes into it
-// instead of the screen, with design units mapped onto its pixels. Its rows are stored
-// bottom-up (design y = 0 is the first row), so a sprite showing the texture the right way
-// up is mirrored top-bottom (see sprite()).
+// instead of the screen, with design units mapped onto its pixels the way the screen maps
+// them (y up, first row at the top), so drawing into it takes no more work than drawing
+// to the screen and a sprite over its texture shows it the right way up.
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -20,9 +20,9 @@ class RenderTexture : public Node {
     void end();
 
     Texture* texture() const { return texture_; }
-    // A sprite over the texture, shown the right way up, anchored at its bottom-left.
+    // A sprite over the texture, anchored at its bottom-left.
     RefPtr<Sprite> sprite() const;
-    // Copies the pixels into an image the right way up (first row = top), for saving.
+    // Copies the pixels into an image (first row = top), for saving.
     bool readPixels(Image& out) const;
 
   protected:

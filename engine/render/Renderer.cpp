@@ -47,8 +47,8 @@ void Renderer::clear(Color4B color) {
 
 void Renderer::pushTarget(Texture* target, float designHeight) {
     const float scale = designHeight > 0 ? float(target->height()) / designHeight : 1.0f;
-    // Rows bottom-up: design y = 0 lands on the texture's first row.
-    targets_.push_back({target, Affine{scale, 0, 0, scale, 0, 0}});
+    // As on screen: y up, the texture's first row at the top of the design height.
+    targets_.push_back({target, Affine{scale, 0, 0, -scale, 0, float(target->height())}});
     applyTarget();
 }
 
@@ -128,6 +128,7 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
         if (m.a < 0) flip |= SDL_FLIP_HORIZONTAL;
         if (m.d > 0) flip |= SDL_FLIP_VERTICAL;
         if (flip == SDL_FLIP_NONE) {
+            texture.setModulation(color, opacity, true);
             SDL_RenderCopyF(renderer_, texture.sdl(), &src, &dst);
         } else {
             SDL_RenderCopyExF(renderer_, texture.sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
@@ -190,6 +191,7 @@ void Renderer::drawQuads(Texture& texture, const QuadSource& source, std::span<c
         const SDL_FRect dst{std::fmin(x0, x1), std::fmin(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
         ++drawCalls_;
         if (flip == SDL_FLIP_NONE) {
+            texture.setModulation(color, opacity, true);
             SDL_RenderCopyF(renderer_, texture.sdl(), &src, &dst);
         } else {
             SDL_RenderCopyExF(renderer_, texture.sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));

@@ -6,6 +6,17 @@
 #include "engine/render/Renderer.h"
 
 namespace ct {
+namespace {
+
+bool hasPaletteAlpha(const SDL_Surface* surface) {
+    const SDL_Palette* palette = surface->format->palette;
+    for (int i = 0; i < palette->ncolors; ++i) {
+        if (palette->colors[i].a != 255) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 Image::~Image() {
     if (surface_) SDL_FreeSurface(surface_);
@@ -27,6 +38,10 @@ bool Image::initWithFile(const std::string& path) {
 bool Image::initWithSurface(SDL_Surface* surface) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
     if (!surface) return false;
+    // A picture without alpha channel or colour key is opaque: drawn as a plain copy.
+    opaque_ =
+        surface->format->Amask == 0 && !SDL_HasColorKey(surface) &&
+        !(surface->format->palette && surface->format->palette->ncolors > 0 && hasPaletteAlpha(surface));
     // In the renderers' own layout, so uploads and draws need no conversion.
     if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -63,6 +78,7 @@ bool Texture::upload(SDL_Surface* surface) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer->sdl(), surface);
     if (!texture) return false;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    blended_ = true;
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = texture;
     width_ = surface->w;
@@ -75,6 +91,7 @@ bool Texture::upload(SDL_Surface* surface) {
 RefPtr<Texture> Texture::createWithImage(const Image& image) {
     if (image.empty()) return nullptr;
     RefPtr<Texture> texture(new Texture());
+    texture->opaque_ = image.opaque();
     SDL_Surface* copy = SDL_DuplicateSurface(image.surface());
     if (!copy || !texture->upload(copy)) {
         if (copy) SDL_FreeSurface(copy);
@@ -93,6 +110,7 @@ RefPtr<Texture> Texture::createWithFile(const std::string& path) {
 RefPtr<Texture> Texture::createWithImage(Image&& image) {
     if (image.empty()) return nullptr;
     RefPtr<Texture> texture(new Texture());
+    texture->opaque_ = image.opaque();
     SDL_Surface* pixels = image.releaseSurface();
     if (!texture->upload(pixels)) {
         SDL_FreeSurface(pixels);
@@ -145,8 +163,15 @@ void Texture::restore() {
     SDL_SetRenderTarget(renderer->sdl(), previous);
 }
 
-void Texture::setModulation(Color3B color, std::uint8_t alpha) {
+void Texture::setModulation(Color3B color, std::uint8_t alpha, bool plainCopy) {
     if (!texture_) return;
+    // An opaque picture drawn straight at full opacity is a plain copy, much cheaper than a
+    // blend; turned or mirrored copies blend, as the renderer needs for their corners.
+    const bool blend = !(plainCopy && opaque_ && alpha == 255);
+    if (blend != blended_) {
+        SDL_SetTextureBlendMode(texture_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        blended_ = blend;
+    }
     if (color != color_) {
         SDL_SetTextureColorMod(texture_, color.r, color.g, color.b);
         color_ = color;

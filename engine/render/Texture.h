@@ -35,9 +35,12 @@ class Image {
     bool savePng(const std::string& path) const;
     // Hands the pixels over, leaving the image empty.
     SDL_Surface* releaseSurface();
+    // The decoded picture had no transparency at all.
+    bool opaque() const { return opaque_; }
 
   private:
     SDL_Surface* surface_ = nullptr;
+    bool opaque_ = false;
 };
 
 class Texture : public Ref {
@@ -69,8 +72,9 @@ class Texture : public Ref {
     // from their kept pixels; targets come back transparent.
     void restore();
 
-    // Colour and alpha modulation, set only when they change.
-    void setModulation(Color3B color, std::uint8_t alpha);
+    // Colour and alpha modulation and blending, set only when they change. `plainCopy`:
+    // the picture is drawn upright and unmirrored.
+    void setModulation(Color3B color, std::uint8_t alpha, bool plainCopy = false);
 
   private:
     Texture() = default;
@@ -83,6 +87,8 @@ class Texture : public Ref {
     int height_ = 0;
     Color3B color_{255, 255, 255};
     std::uint8_t alpha_ = 255;
+    bool opaque_ = false;  // no transparent pixel: may be copied without blending
+    bool blended_ = true;
 };
 
 }  // namespace ct
