@@ -120,6 +120,7 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
     // Picture's top-left corner (local (0, h)) and its axes in pixels.
     const Vec2 ax{m.a, m.b};    // per unit of picture x
     const Vec2 ay{-m.c, -m.d};  // per unit of picture row (downward)
+    if (drawTurnedCopy(texture, src, m, w, h, color, opacity)) return;
     if (std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon) {
         const float x0 = m.tx, x1 = m.tx + m.a * w;
         const float y0 = m.ty + m.d * h, y1 = m.ty;
@@ -166,11 +167,37 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
     SDL_RenderGeometry(renderer_, texture.sdl(), v, 4, indices, 6);
 }
 
+bool Renderer::drawTurnedCopy(Texture& texture, const SDL_Rect& src, const Affine& m, float w, float h,
+                              Color3B color, std::uint8_t opacity) {
+    // Only whole pictures at a quarter turn or mirrored: the software renderer turns such
+    // copies through scratch pictures each time, a turned copy made once is far cheaper.
+    if (src.x != 0 || src.y != 0 || src.w != texture.width() || src.h != texture.height()) return false;
+    auto unit = [](float v) { return std::fabs(v) < kEpsilon ? 0 : v > 0 ? 1 : -1; };
+    const int ux = unit(m.a), uy = unit(m.b), vx = unit(-m.c), vy = unit(-m.d);
+    const bool axisAligned = (ux == 0) != (uy == 0) && (vx == 0) != (vy == 0) && (ux == 0) != (vx == 0);
+    if (!axisAligned || (ux == 1 && vy == 1)) return false;  // not a quarter turn, or needs no turning
+    // Unscaled only (pixel for pixel, as rooms are baked): scaled copies keep the renderer's sampling.
+    const float su = std::fabs(m.a) + std::fabs(m.b), sv = std::fabs(m.c) + std::fabs(m.d);
+    if (std::fabs(su - 1) > kEpsilon || std::fabs(sv - 1) > kEpsilon) return false;
+    Texture* copy = texture.orientedCopy(ux, uy, vx, vy);
+    if (!copy) return false;
+    const Vec2 corners[4] = {m.apply({0, 0}), m.apply({w, 0}), m.apply({0, h}), m.apply({w, h})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::fmin(x0, c.x), x1 = std::fmax(x1, c.x), y0 = std::fmin(y0, c.y), y1 = std::fmax(y1, c.y);
+    }
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    copy->setModulation(color, opacity, true);
+    SDL_RenderCopyF(renderer_, copy->sdl(), nullptr, &dst);
+    return true;
+}
+
 void Renderer::drawQuads(Texture& texture, const QuadSource& source, std::span<const Rect> rects,
                          const Affine& toDesign, Color3B color, std::uint8_t opacity) {
     if (!texture.valid() || opacity == 0) return;
     const Affine m = projection_ * toDesign;
-    if (source.rotated || std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon) {
+    // Turned or mirrored batches go quad by quad, the way single quads are drawn.
+    if (source.rotated || std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon || m.a < 0 || m.d > 0) {
         for (const Rect& r : rects) {
             drawQuad(texture, source, r.size, toDesign * Affine::translation(r.origin.x, r.origin.y), color,
                      opacity, false, false);
@@ -180,9 +207,7 @@ void Renderer::drawQuads(Texture& texture, const QuadSource& source, std::span<c
     texture.setModulation(color, opacity);
     const SDL_Rect src{int(source.rect.origin.x), int(source.rect.origin.y), int(source.rect.size.width),
                        int(source.rect.size.height)};
-    int flip = SDL_FLIP_NONE;
-    if (m.a < 0) flip |= SDL_FLIP_HORIZONTAL;
-    if (m.d > 0) flip |= SDL_FLIP_VERTICAL;
+    texture.setModulation(color, opacity, true);
     for (const Rect& r : rects) {
         if (r.size.width <= 0 || r.size.height <= 0) continue;
         // The same corners drawQuad finds for a quad placed at r.origin.
@@ -190,12 +215,7 @@ void Renderer::drawQuads(Texture& texture, const QuadSource& source, std::span<c
         const float y1 = m.d * r.origin.y + m.ty, y0 = y1 + m.d * r.size.height;
         const SDL_FRect dst{std::fmin(x0, x1), std::fmin(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
         ++drawCalls_;
-        if (flip == SDL_FLIP_NONE) {
-            texture.setModulation(color, opacity, true);
-            SDL_RenderCopyF(renderer_, texture.sdl(), &src, &dst);
-        } else {
-            SDL_RenderCopyExF(renderer_, texture.sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
-        }
+        SDL_RenderCopyF(renderer_, texture.sdl(), &src, &dst);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/render/Affine.h"
 
 struct SDL_Renderer;
+struct SDL_Rect;
 
 namespace ct {
 
@@ -71,6 +72,8 @@ class Renderer {
         Affine projection;
     };
     void applyTarget();
+    bool drawTurnedCopy(Texture& texture, const SDL_Rect& src, const Affine& m, float w, float h,
+                        Color3B color, std::uint8_t opacity);
     // The pixels `rect` covers on the current target, corners rounded to the nearest pixel.
     void pixelRect(Rect rect, int& x, int& y, int& w, int& h) const;
 

@@ -163,6 +163,38 @@ void Texture::restore() {
     SDL_SetRenderTarget(renderer->sdl(), previous);
 }
 
+Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
+    if (kind_ != Kind::Static || !pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return nullptr;
+    // One slot per orientation: turned or not, and the sign of each axis.
+    const bool columnsNegative = ux + uy < 0, rowsNegative = vx + vy < 0;
+    const std::size_t index = (ux == 0 ? 4u : 0u) | (columnsNegative ? 2u : 0u) | (rowsNegative ? 1u : 0u);
+    if (oriented_[index]) return oriented_[index];
+    const int w = width_, h = height_;
+    const bool turned = ux == 0;  // columns run up or down: width and height swap
+    const int ow = turned ? h : w, oh = turned ? w : h;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    for (int v = 0; v < h; ++v) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels_->pixels) + v * pixels_->pitch);
+        for (int u = 0; u < w; ++u) {
+            const int x = (ux > 0 ? u : ux < 0 ? w - 1 - u : 0) + (vx > 0 ? v : vx < 0 ? h - 1 - v : 0);
+            const int y = (uy > 0 ? u : uy < 0 ? w - 1 - u : 0) + (vy > 0 ? v : vy < 0 ? h - 1 - v : 0);
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch)[x] = row[u];
+        }
+    }
+    RefPtr<Texture> copy(new Texture());
+    copy->opaque_ = opaque_;
+    if (!copy->upload(out)) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    copy->pixels_ = out;
+    oriented_[index] = copy;
+    return copy;
+}
+
 void Texture::setModulation(Color3B color, std::uint8_t alpha, bool plainCopy) {
     if (!texture_) return;
     // An opaque picture drawn straight at full opacity is a plain copy, much cheaper than a

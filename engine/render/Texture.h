@@ -1,6 +1,7 @@
 #pragma once
 // A picture in video memory. Heavy and owned once (by the texture cache, a sprite frame,
 // a render texture); sprites only refer to it. Also the decoded-image type used to make one.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -72,6 +73,11 @@ class Texture : public Ref {
     // from their kept pixels; targets come back transparent.
     void restore();
 
+    // This whole picture turned by quarter turns and/or mirrored, made once from the kept
+    // pixels: (ux, uy) and (vx, vy), each a unit step along a pixel axis, are where the
+    // picture's columns and rows run. Null for targets and when it cannot be made.
+    Texture* orientedCopy(int ux, int uy, int vx, int vy);
+
     // Colour and alpha modulation and blending, set only when they change. `plainCopy`:
     // the picture is drawn upright and unmirrored.
     void setModulation(Color3B color, std::uint8_t alpha, bool plainCopy = false);
@@ -89,6 +95,7 @@ class Texture : public Ref {
     std::uint8_t alpha_ = 255;
     bool opaque_ = false;  // no transparent pixel: may be copied without blending
     bool blended_ = true;
+    std::array<RefPtr<Texture>, 8> oriented_;
 };
 
 }  // namespace ct
