@@ -710,3 +710,30 @@ TEST(LevelTool, EveryLevelCompilesChecksAndDumpsAsItsTiledMapSays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LevelTool, PathPrintsTheCatsWayOrRefusesCellsOffTheGrid) {
+    TempDir dir;
+    MapFileFixture fixture(5, 3);
+    // File rows from the top; grid row 0 is the bottom file row. A wall splits the middle.
+    fixture.draw({".....", ".###.", "....."});
+    writeBytes(dir / "wall.kqproj", fixture.bytes());
+    const std::string file = (dir / "wall.kqproj").string();
+
+    const ToolRun found = runTool({"path", file, "0,1", "4,1"}, dir);
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_EQ(found.out.rfind("{\"path\": [[0,1],", 0), 0u) << found.out;
+    EXPECT_NE(found.out.find("[4,1]], \"expanded\": "), std::string::npos) << found.out;
+
+    const ToolRun same = runTool({"path", file, "2,0", "2,0"}, dir);
+    EXPECT_EQ(same.out, "{\"path\": [[2,0]], \"expanded\": 0}\n");
+
+    const ToolRun outside = runTool({"path", file, "0,0", "5,0"}, dir);
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_NE(outside.err.find("outside the 5x3 grid"), std::string::npos) << outside.err;
+    EXPECT_EQ(runTool({"path", file, "0-0", "1,1"}, dir).exitCode, 2);
+    EXPECT_EQ(runTool({"path", file, "1,1"}, dir).exitCode, 2);
+}
+
+}  // namespace

@@ -22,3 +22,4 @@ struct Verb {
 Verb compileVerb();
 Verb dumpVerb();
 Verb checkVerb();
+Verb pathVerb();

@@ -10,15 +10,7 @@
 namespace {
 
 std::vector<Verb> allVerbs() {
-    std::vector<Verb> verbs = {compileVerb(), dumpVerb(), checkVerb()};
-
-    // ---- Path search verbs ----------------------------------------------------------
-    // The path search brings its own verb in its own file (PathVerb.cpp, declaring
-    // pathVerb() in Verbs.h); it is listed here and nothing else changes:
-    //     verbs.push_back(pathVerb());
-    // -----------------------------------------------------------------------------------
-
-    return verbs;
+    return {compileVerb(), dumpVerb(), checkVerb(), pathVerb()};
 }
 
 std::string toolHelp(const std::vector<Verb>& verbs) {
