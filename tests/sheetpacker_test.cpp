@@ -4,6 +4,12 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "engine/app/Director.h"
+#include "engine/files/FileUtils.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -266,6 +272,66 @@ TEST_F(SheetPackerTest, BadInputFailsWithAMessageAndLeavesNoSheet) {
             EXPECT_FALSE(fs::exists(out.string() + ".plist"));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same sheet drawn through the engine: each frame, loaded into the frame cache and
+// drawn at scale 1, must show its source picture pixel for pixel (rotated frames too).
+TEST_F(SheetPackerTest, EngineDrawsEveryFrameAsItsSource) {
+    makeFixture();
+    const fs::path out = work_ / "out" / "engine";
+    ASSERT_EQ(runPacker("--rotate " + out.string() + " " + (work_ / "in" / "a").string() + " " +
+                            (work_ / "in" / "b").string(),
+                        work_)
+                  .status,
+              0);
+    ct::DirectorConfig view;
+    ASSERT_TRUE(ct::Director::instance().init(view));
+    ct::FileUtils::instance().setDataDir((work_ / "out").string());
+    ASSERT_TRUE(ct::SpriteFrameCache::instance().addSpriteFramesWithFile("engine.plist"));
+    int rotated = 0;
+    for (const auto& e : fs::recursive_directory_iterator(work_ / "in")) {
+        if (e.path().extension() != ".png") continue;
+        const std::string name = e.path().filename().string();
+        SCOPED_TRACE(name);
+        const Pixels source = loadPixels(e.path());
+        ct::SpriteFrame* frame = ct::SpriteFrameCache::instance().findSpriteFrame(name);
+        ASSERT_NE(frame, nullptr);
+        rotated += frame->rotated();
+        ct::RefPtr<ct::Sprite> sprite = ct::Sprite::createWithSpriteFrame(frame);
+        ASSERT_EQ(sprite->contentSize(), ct::Size(float(source.w), float(source.h)));
+        sprite->setAnchorPoint({0, 0});
+        ct::RefPtr<ct::RenderTexture> target = ct::RenderTexture::create(source.w, source.h);
+        target->begin();
+        sprite->visit(*ct::Director::instance().renderer());
+        target->end();
+        ct::Image drawn;
+        ASSERT_TRUE(target->readPixels(drawn));
+        int wrong = 0;
+        for (int y = 0; y < source.h; ++y) {
+            for (int x = 0; x < source.w; ++x) {
+                const std::uint32_t word = source.at(x, y);
+                const auto* s = reinterpret_cast<const std::uint8_t*>(&word);
+                Uint8 r, g, b, a;
+                const Uint32 value = reinterpret_cast<const Uint32*>(
+                    static_cast<const Uint8*>(drawn.surface()->pixels) + y * drawn.surface()->pitch)[x];
+                SDL_GetRGBA(value, drawn.surface()->format, &r, &g, &b, &a);
+                // Blended onto a clear target, colour comes back weighted by its alpha.
+                auto close = [&](int got, int want) { return std::abs(got - want * s[3] / 255) <= 2; };
+                if (std::abs(a - s[3]) > 2 ||
+                    (s[3] > 0 && !(close(r, s[0]) && close(g, s[1]) && close(b, s[2])))) {
+                    ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_GE(rotated, 1);
+    ct::SpriteFrameCache::instance().removeAll();
+    ct::Director::instance().shutdown();
 }
 
 }  // namespace

@@ -74,6 +74,15 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opac
     Affine local = Affine::translation(origin.x, origin.y);
     if (flipX_) local = Affine{-1, 0, 0, 1, original.width, 0} * local;
     if (flipY_) local = Affine{1, 0, 0, -1, 0, original.height} * local;
+    if (frame_->rotated()) {
+        // Stored turned in its sheet: drawn from its upright copy, exactly on the pixel grid.
+        if (Texture* upright = frame_->uprightTexture()) {
+            const Rect whole{0, 0, float(upright->width()), float(upright->height())};
+            renderer.drawQuad(*upright, {whole, false}, trimmed, transform * local, color(), opacity, false,
+                              false);
+            return;
+        }
+    }
     renderer.drawQuad(*frame_->texture(), {frame_->rect(), frame_->rotated()}, trimmed, transform * local,
                       color(), opacity, false, false);
 }

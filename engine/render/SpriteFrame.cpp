@@ -13,6 +13,14 @@ RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture, Rect rect, bool rotate
     return frame;
 }
 
+Texture* SpriteFrame::uprightTexture() {
+    if (!uprightTried_ && texture_) {
+        uprightTried_ = true;
+        upright_ = texture_->regionCopy(rect_, rotated_);
+    }
+    return upright_;
+}
+
 RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture) {
     const Size size = texture ? texture->contentSize() : Size{};
     return create(texture, {0, 0, size.width, size.height}, false, {}, size);

@@ -25,12 +25,18 @@ class SpriteFrame : public Ref {
     bool rotated() const { return rotated_; }
     Vec2 offset() const { return offset_; }
     Size originalSize() const { return originalSize_; }
+    // For a frame stored turned: its picture upright in a texture of its own, made on first
+    // use, so drawing it needs no turning. Null when it cannot be made.
+    Texture* uprightTexture();
+
     // Size of the trimmed picture as shown (not as stored).
     Size trimmedSize() const { return rotated_ ? Size{rect_.size.height, rect_.size.width} : rect_.size; }
 
   private:
     SpriteFrame() = default;
     RefPtr<Texture> texture_;
+    RefPtr<Texture> upright_;
+    bool uprightTried_ = false;
     Rect rect_;
     bool rotated_ = false;
     Vec2 offset_;

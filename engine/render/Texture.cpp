@@ -163,6 +163,35 @@ void Texture::restore() {
     SDL_SetRenderTarget(renderer->sdl(), previous);
 }
 
+RefPtr<Texture> Texture::regionCopy(Rect rect, bool turnedBack) const {
+    if (kind_ != Kind::Static || !pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return nullptr;
+    const int x0 = int(rect.origin.x), y0 = int(rect.origin.y), rw = int(rect.size.width),
+              rh = int(rect.size.height);
+    if (x0 < 0 || y0 < 0 || rw <= 0 || rh <= 0 || x0 + rw > width_ || y0 + rh > height_) return nullptr;
+    const int ow = turnedBack ? rh : rw, oh = turnedBack ? rw : rh;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    for (int y = 0; y < oh; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < ow; ++x) {
+            // Upright pixel (x, y) of a picture stored turned clockwise is stored at (rw - 1 - y, x).
+            const int sx = turnedBack ? x0 + rw - 1 - y : x0 + x;
+            const int sy = turnedBack ? y0 + x : y0 + y;
+            row[x] = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels_->pixels) +
+                                                     sy * pixels_->pitch)[sx];
+        }
+    }
+    RefPtr<Texture> copy(new Texture());
+    copy->opaque_ = opaque_;
+    if (!copy->upload(out)) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    copy->pixels_ = out;
+    return copy;
+}
+
 Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
     if (kind_ != Kind::Static || !pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888)
         return nullptr;

@@ -78,6 +78,11 @@ class Texture : public Ref {
     // picture's columns and rows run. Null for targets and when it cannot be made.
     Texture* orientedCopy(int ux, int uy, int vx, int vy);
 
+    // The region `rect` of this picture as a picture of its own; `turnedBack`: the region
+    // holds a picture stored a quarter turn clockwise, which comes back upright. Null for
+    // targets and when it cannot be made.
+    RefPtr<Texture> regionCopy(Rect rect, bool turnedBack) const;
+
     // Colour and alpha modulation and blending, set only when they change. `plainCopy`:
     // the picture is drawn upright and unmirrored.
     void setModulation(Color3B color, std::uint8_t alpha, bool plainCopy = false);
