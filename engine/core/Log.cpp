@@ -32,7 +32,9 @@ static void writeLine(std::string_view line, bool toStderr) {
     for (auto* capture : s.captures) capture->emplace_back(line);
 }
 
-void logLine(std::string_view line) { writeLine(line, state().toStderr); }
+void logLine(std::string_view line) {
+    writeLine(line, state().toStderr);
+}
 
 void traceLine(std::string_view line) {
     static const bool traceToStderr = std::getenv("CRUMBTRAIL_TRACE") != nullptr;
@@ -54,7 +56,7 @@ void logf(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    logLine(buffer);
+    writeLine(buffer, state().toStderr);
 }
 
 void setLogFile(const std::string& path) {

@@ -163,50 +163,20 @@ void Texture::restore() {
     SDL_SetRenderTarget(renderer->sdl(), previous);
 }
 
-RefPtr<Texture> Texture::regionCopy(Rect rect, bool turnedBack) const {
+RefPtr<Texture> Texture::copyMapped(Rect region, int ux, int uy, int vx, int vy) const {
     if (kind_ != Kind::Static || !pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888)
         return nullptr;
-    const int x0 = int(rect.origin.x), y0 = int(rect.origin.y), rw = int(rect.size.width),
-              rh = int(rect.size.height);
-    if (x0 < 0 || y0 < 0 || rw <= 0 || rh <= 0 || x0 + rw > width_ || y0 + rh > height_) return nullptr;
-    const int ow = turnedBack ? rh : rw, oh = turnedBack ? rw : rh;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    for (int y = 0; y < oh; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < ow; ++x) {
-            // Upright pixel (x, y) of a picture stored turned clockwise is stored at (rw - 1 - y, x).
-            const int sx = turnedBack ? x0 + rw - 1 - y : x0 + x;
-            const int sy = turnedBack ? y0 + x : y0 + y;
-            row[x] = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels_->pixels) +
-                                                     sy * pixels_->pitch)[sx];
-        }
-    }
-    RefPtr<Texture> copy(new Texture());
-    copy->opaque_ = opaque_;
-    if (!copy->upload(out)) {
-        SDL_FreeSurface(out);
-        return nullptr;
-    }
-    copy->pixels_ = out;
-    return copy;
-}
-
-Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
-    if (kind_ != Kind::Static || !pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888)
-        return nullptr;
-    // One slot per orientation: turned or not, and the sign of each axis.
-    const bool columnsNegative = ux + uy < 0, rowsNegative = vx + vy < 0;
-    const std::size_t index = (ux == 0 ? 4u : 0u) | (columnsNegative ? 2u : 0u) | (rowsNegative ? 1u : 0u);
-    if (oriented_[index]) return oriented_[index];
-    const int w = width_, h = height_;
+    const int x0 = int(region.origin.x), y0 = int(region.origin.y);
+    const int w = int(region.size.width), h = int(region.size.height);
+    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > width_ || y0 + h > height_) return nullptr;
     const bool turned = ux == 0;  // columns run up or down: width and height swap
-    const int ow = turned ? h : w, oh = turned ? w : h;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, turned ? h : w, turned ? w : h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     for (int v = 0; v < h; ++v) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels_->pixels) + v * pixels_->pitch);
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels_->pixels) +
+                                                          (y0 + v) * pixels_->pitch) +
+                          x0;
         for (int u = 0; u < w; ++u) {
             const int x = (ux > 0 ? u : ux < 0 ? w - 1 - u : 0) + (vx > 0 ? v : vx < 0 ? h - 1 - v : 0);
             const int y = (uy > 0 ? u : uy < 0 ? w - 1 - u : 0) + (vy > 0 ? v : vy < 0 ? h - 1 - v : 0);
@@ -220,8 +190,21 @@ Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
         return nullptr;
     }
     copy->pixels_ = out;
-    oriented_[index] = copy;
     return copy;
+}
+
+RefPtr<Texture> Texture::regionCopy(Rect rect, bool turnedBack) const {
+    // Stored a quarter turn clockwise: its columns run up the picture, its rows to the right.
+    return turnedBack ? copyMapped(rect, 0, -1, 1, 0) : copyMapped(rect, 1, 0, 0, 1);
+}
+
+Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
+    // One slot per orientation: turned or not, and the sign of each axis.
+    const bool columnsNegative = ux + uy < 0, rowsNegative = vx + vy < 0;
+    const std::size_t index = (ux == 0 ? 4u : 0u) | (columnsNegative ? 2u : 0u) | (rowsNegative ? 1u : 0u);
+    if (!oriented_[index])
+        oriented_[index] = copyMapped({0, 0, float(width_), float(height_)}, ux, uy, vx, vy);
+    return oriented_[index];
 }
 
 void Texture::setModulation(Color3B color, std::uint8_t alpha, bool plainCopy) {

@@ -89,6 +89,9 @@ class Texture : public Ref {
 
   private:
     Texture() = default;
+    // A copy of `region` in which the region's column axis runs along (ux, uy) and its row
+    // axis along (vx, vy), each a unit pixel step.
+    RefPtr<Texture> copyMapped(Rect region, int ux, int uy, int vx, int vy) const;
     bool upload(SDL_Surface* surface);
 
     SDL_Texture* texture_ = nullptr;
