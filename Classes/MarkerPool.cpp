@@ -16,7 +16,7 @@ void MarkerPool::create(ct::Node* layer, ct::Rect area) {
 
 ct::Rect MarkerPool::roomArea(const TiledMap& map) {
     const float tile = float(map.tileSize);
-    const float half = float(map.tileSize / 2);
+    const float half = float(map.tileSize / 2);  // NOLINT(bugprone-integer-division): whole-number half tile
     return {-half, -half, float(map.width) * tile, float(map.height) * tile};
 }
 

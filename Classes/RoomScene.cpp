@@ -29,7 +29,9 @@ bool RoomScene::init(const std::string& levelName) {
     }
     const ct::Size win = ct::Director::instance().winSize();
     addChild(ct::ColorLayer::create({13, 115, 174, 255}, win.width, win.height));
-    halfTile_ = float(map.tileSize / 2);
+    halfTile_ =
+        float(map.tileSize /
+              2);  // NOLINT(bugprone-integer-division): halved as a whole number, as levels place rooms
     room_ = {float(baked->width), float(baked->height)};
     gameLayer_ = ct::Node::create();
     addChild(gameLayer_);

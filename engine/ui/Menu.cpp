@@ -84,7 +84,7 @@ Menu::Menu() {
     listener_ = Director::instance().eventDispatcher().addTouchListener(this, std::move(listener));
 }
 
-RefPtr<Menu> Menu::create(std::vector<MenuItem*> items) {
+RefPtr<Menu> Menu::create(const std::vector<MenuItem*>& items) {
     RefPtr<Menu> menu(new Menu());
     menu->setAnchorPoint({0, 0});
     for (MenuItem* item : items) menu->addItem(item);

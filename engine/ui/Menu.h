@@ -39,7 +39,7 @@ class MenuItem : public Node {
 
 class Menu : public Layer {
   public:
-    static RefPtr<Menu> create(std::vector<MenuItem*> items = {});
+    static RefPtr<Menu> create(const std::vector<MenuItem*>& items = {});
 
     void addItem(MenuItem* item, int z = 0);
     void setEnabled(bool enabled);
