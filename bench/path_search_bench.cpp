@@ -149,12 +149,15 @@ void report(benchmark::State& state, std::size_t expanded, std::size_t found, st
     state.counters["found_per_search"] = double(found) / double(searches ? searches : 1);
 }
 
-void PathSearchReference_(benchmark::State& state) {
+// Runs the fixed pairs through one of the game's searches (both share the actor's state).
+template <class Search>
+void runGameSearch(benchmark::State& state) {
     auto grid = prepare(state);
     if (!grid) return;
     const auto pairs = fixedPairs(*grid, kPairs);
-    PathSearchReference search(grid->map);
+    Search search(grid->map);
     PathSearchState result;
+    if constexpr (requires { search.reserve(result); }) search.reserve(result);
     std::size_t expanded = 0, found = 0, searches = 0;
     for (auto _ : state) {
         for (const auto& [target, actor] : pairs) {
@@ -168,24 +171,11 @@ void PathSearchReference_(benchmark::State& state) {
     report(state, expanded, found, searches);
 }
 
+void PathSearchReference_(benchmark::State& state) {
+    runGameSearch<PathSearchReference>(state);
+}
 void PathSearchFast_(benchmark::State& state) {
-    auto grid = prepare(state);
-    if (!grid) return;
-    const auto pairs = fixedPairs(*grid, kPairs);
-    PathSearch search(grid->map);
-    PathSearchState result;
-    search.reserve(result);
-    std::size_t expanded = 0, found = 0, searches = 0;
-    for (auto _ : state) {
-        for (const auto& [target, actor] : pairs) {
-            search.findBestWay(result, pointOf(target, grid->map), pointOf(actor, grid->map));
-            benchmark::DoNotOptimize(result.path.data());
-            expanded += result.closedList.size();
-            found += !result.path.empty();
-            ++searches;
-        }
-    }
-    report(state, expanded, found, searches);
+    runGameSearch<PathSearch>(state);
 }
 
 void PathSearchTextbook_(benchmark::State& state) {

@@ -36,27 +36,34 @@ void logLine(std::string_view line) {
     writeLine(line, state().toStderr);
 }
 
+static bool traceToStderr() {
+    static const bool wanted = std::getenv("CRUMBTRAIL_TRACE") != nullptr;
+    return wanted && state().toStderr;
+}
+
 void traceLine(std::string_view line) {
-    static const bool traceToStderr = std::getenv("CRUMBTRAIL_TRACE") != nullptr;
-    writeLine(line, traceToStderr && state().toStderr);
+    writeLine(line, traceToStderr());
+}
+
+// Formats one line on the stack for the printf-style front ends.
+static void writeFormatted(bool toStderr, const char* format, va_list args) {
+    char buffer[2048];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    writeLine(buffer, toStderr);
 }
 
 void tracef(const char* format, ...) {
-    char buffer[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    writeFormatted(traceToStderr(), format, args);
     va_end(args);
-    traceLine(buffer);
 }
 
 void logf(const char* format, ...) {
-    char buffer[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    writeFormatted(state().toStderr, format, args);
     va_end(args);
-    writeLine(buffer, state().toStderr);
 }
 
 void setLogFile(const std::string& path) {
