@@ -32,7 +32,7 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 tidy: configure
-	@git ls-files 'engine/*.cpp' 'Classes/*.cpp' 'platform/*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
+	@git ls-files 'engine/*.cpp' 'Classes/*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) build-asan

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "PathSearch.h"
-#include "PathSearchReference.h"
+#include "Classes/search/PathSearch.h"
+#include "tests/support/PathSearchReference.h"
 #include "path_search_maps.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "MarkerPool.h"
+#include "Classes/route/MarkerPool.h"
 #include "engine/app/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"

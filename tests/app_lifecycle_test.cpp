@@ -1,8 +1,8 @@
 // Launch, background and foreground as the engine calls them, and the command line.
-#include "AppDelegate.h"
-#include "CommandLine.h"
-#include "PausesOnBackground.h"
-#include "Progress.h"
+#include "Classes/app/AppDelegate.h"
+#include "Classes/app/CommandLine.h"
+#include "Classes/app/PausesOnBackground.h"
+#include "Classes/progress/Progress.h"
 #include "engine/audio/Audio.h"
 #include "engine/settings/Settings.h"
 #include "support/Headless.h"

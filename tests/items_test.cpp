@@ -3,9 +3,9 @@
 #include <map>
 #include <memory>
 
-#include "AstarNode.h"
-#include "Items.h"
-#include "TiledMap.h"
+#include "Classes/level/AstarNode.h"
+#include "Classes/items/Items.h"
+#include "Classes/level/TiledMap.h"
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"

@@ -16,7 +16,7 @@
 
 #include <pugixml.hpp>
 
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
 #include "engine/core/Log.h"
 #include "map_file_fixture.h"
 

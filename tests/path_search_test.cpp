@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "PathSearch.h"
-#include "PathSearchReference.h"
+#include "Classes/search/PathSearch.h"
+#include "tests/support/PathSearchReference.h"
 #include "engine/core/Log.h"
 
 // Readable cells in failure messages.

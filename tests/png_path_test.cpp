@@ -3,9 +3,9 @@
 #include <cmath>
 #include <functional>
 
-#include "MarkerPool.h"
-#include "PngPath.h"
-#include "TiledMap.h"
+#include "Classes/route/MarkerPool.h"
+#include "Classes/route/PngPath.h"
+#include "Classes/level/TiledMap.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"

@@ -2,10 +2,10 @@
 // picture files, checked on the baked pixels.
 #include <fstream>
 
-#include "PartialData.h"
-#include "RoomBaker.h"
-#include "RoomScene.h"
-#include "Utils.h"
+#include "Classes/level/PartialData.h"
+#include "Classes/level/RoomBaker.h"
+#include "Classes/app/RoomScene.h"
+#include "Classes/level/Utils.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
 #include "map_file_fixture.h"

@@ -3,7 +3,7 @@
 
 #include "LevelFiles.h"
 #include "LevelRules.h"
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
 #include "Verbs.h"
 
 namespace {

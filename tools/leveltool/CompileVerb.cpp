@@ -4,7 +4,7 @@
 
 #include "LevelFiles.h"
 #include "LevelWriter.h"
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
 #include "TmxReader.h"
 #include "Verbs.h"
 

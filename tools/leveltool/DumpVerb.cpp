@@ -3,7 +3,7 @@
 #include <string>
 
 #include "LevelFiles.h"
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
 #include "Verbs.h"
 
 namespace {

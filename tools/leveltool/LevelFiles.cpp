@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "LevelWriter.h"
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
 #include "TmxReader.h"
 #include "engine/core/Log.h"
 

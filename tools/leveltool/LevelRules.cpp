@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "LevelFiles.h"
-#include "PathSearch.h"
-#include "TiledMap.h"
+#include "Classes/search/PathSearch.h"
+#include "Classes/level/TiledMap.h"
 #include "Verbs.h"
 
 namespace {
