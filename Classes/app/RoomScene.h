@@ -7,15 +7,15 @@
 #include "engine/scene/Scene.h"
 
 class RoomScene : public ct::Layer {
-public:
+  public:
     // Null (logged) when the level's room or map cannot be read.
     static ct::RefPtr<ct::Scene> scene(int world, int level);
 
-    ct::Node* gameLayer() const { return gameLayer_; }
+    ct::Node* gameLayer() const { return gameLayer_.get(); }
     // Moves the room by (dx, dy) units, kept within its bounds.
     void pan(float dx, float dy);
 
-private:
+  private:
     RoomScene() = default;
     bool init(const std::string& levelName);
     ct::Vec2 clamp(ct::Vec2 position) const;

@@ -47,10 +47,10 @@ void Items::createItemWithSprite(const std::string& picture, ct::Vec2 pos, int i
     sprite = ct::Sprite::createWithSpriteFrameName(picture);
     if (kind == kOil) {
         sprite->setScale(kOilScale);
-        startPulse(sprite, kOilScale, kOilPulseLow, kOilPulseHigh);
+        startPulse(sprite.get(), kOilScale, kOilPulseLow, kOilPulseHigh);
     } else {
         sprite->setScale(kItemScale);
-        startPulse(sprite, kItemScale, kItemPulseLow, kItemPulseHigh);
+        startPulse(sprite.get(), kItemScale, kItemPulseLow, kItemPulseHigh);
     }
     node = ct::Node::create();
     node->addChild(sprite, 1);
@@ -61,7 +61,7 @@ void Items::createItemWithSprite(const std::string& picture, ct::Vec2 pos, int i
 void Items::secondaryItemSprite(const std::string& picture) {
     secondSprite = ct::Sprite::createWithSpriteFrameName(picture);
     secondSprite->setScale(kItemScale);
-    startPulse(secondSprite, kSecondPulseRest, kItemPulseLow, kItemPulseHigh);
+    startPulse(secondSprite.get(), kSecondPulseRest, kItemPulseLow, kItemPulseHigh);
     secondSprite->setVisible(false);
     if (node) node->addChild(secondSprite, 1);
 }

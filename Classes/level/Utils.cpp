@@ -1,8 +1,8 @@
 #include "Classes/level/Utils.h"
 
+#include "Classes/level/PartialData.h"
 #include "Classes/text/Language.h"
 #include "Classes/text/LocalizedString.h"
-#include "Classes/level/PartialData.h"
 #include "engine/render/TextureCache.h"
 
 namespace {
@@ -31,8 +31,8 @@ ct::RefPtr<ct::Sprite> Utils::getData(const std::string& packPath, long long sta
             if (!bytes.empty()) image.initWithBytes(bytes);
         }  // the read buffer is released here
         if (ct::RefPtr<ct::Texture> made = ct::Texture::createWithImage(std::move(image))) {
-            cache.registerForRestore(made);
-            texture = cache.addTexture(name, made);
+            cache.registerForRestore(made.get());
+            texture = cache.addTexture(name, made.get());
         }
     }
     ct::RefPtr<ct::Sprite> sprite = ct::Sprite::create();

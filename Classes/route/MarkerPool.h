@@ -26,7 +26,7 @@ class MarkerPool {
     PngPath* operator[](int index) { return segments_[std::size_t(index)].get(); }
     // Hides every dot of every segment.
     void cleanAll();
-    PathDots* dots() const { return dots_; }
+    PathDots* dots() const { return dots_.get(); }
 
   private:
     std::vector<std::unique_ptr<PngPath>> segments_;

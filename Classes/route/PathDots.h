@@ -30,7 +30,7 @@ class PathDots : public ct::Node {
     void dotChanged(int index);
     // Everything is looked at again and redrawn before the next frame.
     void invalidate();
-    ct::Node* content() const { return content_; }
+    ct::Node* content() const { return content_.get(); }
 
     void setCaching(bool enabled);
     bool caching() const { return caching_ && cache_; }

@@ -17,7 +17,7 @@ void PngPath::makeDots(const std::function<void(ct::Sprite*)>& adopt) {
         dot->setTag(kDotTag);
         dot->setVisible(false);
         dots.push_back(dot.get());
-        adopt(dot);
+        adopt(dot.get());
     }
 }
 

@@ -125,7 +125,7 @@ void Sequence::stop() {
 void Sequence::step(float dt) {
     double remaining = dt;
     while (index_ < actions_.size()) {
-        Action* child = actions_[index_];
+        Action* child = actions_[index_].get();
         if (!childStarted_) {
             child->startWithTarget(target_);
             childStarted_ = true;
@@ -225,7 +225,7 @@ void Animate::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     shownIndex_ = -1;
     auto* sprite = dynamic_cast<Sprite*>(target);
-    originalFrame_ = sprite ? sprite->spriteFrame() : nullptr;
+    originalFrame_.reset(sprite ? sprite->spriteFrame() : nullptr);
 }
 
 void Animate::stop() {
@@ -246,7 +246,7 @@ void Animate::update(float t) {
     std::size_t index = std::min(total - 1, std::size_t(double(t) * double(total) + 1e-6));
     index %= frames.size();
     if (int(index) != shownIndex_) {
-        sprite->setSpriteFrame(frames[index]);
+        sprite->setSpriteFrame(frames[index].get());
         shownIndex_ = int(index);
     }
 }

@@ -88,7 +88,7 @@ Vec2 Director::windowToDesign(float px, float py) const {
 
 void Director::runWithScene(Scene* scene) {
     if (!running_) {
-        running_ = scene;
+        running_.reset(scene);
         if (running_) running_->onEnter();
     } else {
         replaceScene(scene);
@@ -96,7 +96,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    next_ = scene;
+    next_.reset(scene);
 }
 
 void Director::swapScene() {

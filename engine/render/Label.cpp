@@ -201,7 +201,7 @@ void Label::render() {
     image.initWithSurface(canvas);
     RefPtr<Texture> texture = Texture::createWithImage(image);
     if (texture) {
-        setSpriteFrame(SpriteFrame::create(texture));
+        setSpriteFrame(SpriteFrame::create(texture.get()).get());
     } else {
         setSpriteFrame(nullptr);
     }

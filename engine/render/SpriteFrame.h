@@ -20,7 +20,7 @@ class SpriteFrame : public Ref {
     // The whole texture.
     static RefPtr<SpriteFrame> create(Texture* texture);
 
-    Texture* texture() const { return texture_; }
+    Texture* texture() const { return texture_.get(); }
     const Rect& rect() const { return rect_; }
     bool rotated() const { return rotated_; }
     Vec2 offset() const { return offset_; }

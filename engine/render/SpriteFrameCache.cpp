@@ -149,7 +149,7 @@ bool SpriteFrameCache::parse(const std::string& plist, const std::string& textur
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    frames_[name] = frame;
+    frames_[name].reset(frame);
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
