@@ -20,7 +20,7 @@ bool readLevel(CommandLine& into, const std::string& text) {
     if (dash == std::string::npos) return false;
     int world = 0, level = 0;
     if (!parseNumber(text.substr(0, dash), world) || !parseNumber(text.substr(dash + 1), level)) return false;
-    if (world < 1 || world > 11 || level < 0 || level > 9) return false;
+    if (!game::isLevel(world, level)) return false;
     into.level = LevelId{world, level};
     return true;
 }

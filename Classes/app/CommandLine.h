@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Classes/level/GameConstants.h"
+
 struct LevelId {
-    int world = 1;  // 1-11
-    int level = 0;  // 0-9
+    int world = game::kFirstWorld;
+    int level = game::kFirstLevel;
 };
 
 struct CommandLine {
@@ -20,8 +22,8 @@ struct CommandLine {
     std::string dataDir;   // empty: the default data directory
     std::string language;  // two-letter code, empty: the system's
     std::optional<LevelId> level;
-    int windowWidth = 960;
-    int windowHeight = 640;
+    int windowWidth = game::kDesignWidth;
+    int windowHeight = game::kDesignHeight;
     bool fullscreen = false;
     bool headless = false;
     std::int64_t frames = -1;
