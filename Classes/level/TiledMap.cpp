@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "Classes/level/ObjectKinds.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 
@@ -235,60 +236,61 @@ void TiledMap::build(const std::uint8_t* data) {
 }
 
 void TiledMap::fileByObject(AstarNode* node) {
+    using namespace game;
     const int kind = node->objectType;
     switch (kind) {
-        case 101:
+        case kCheese:
             cheeses.push_back(node);
             break;
-        case 102:
+        case kBigCheese:
             bigCheeses.push_back(node);
             break;
-        case 103:
+        case kDoor:
             door = node;
             break;
-        case 104:
+        case kGreenTube:
             greenTubes.push_back(node);
             break;
-        case 105:
+        case kBlueTube:
             blueTubes.push_back(node);
             break;
-        case 106:
+        case kRedTube:
             redTubes.push_back(node);
             break;
-        case 107:
+        case kYellowTube:
             yellowTubes.push_back(node);
             break;
-        case 136:
-        case 137:
+        case kVase:
+        case kPlant:
             hidingPlaces.push_back(node);
             break;
-        case 138:
-        case 140:
-        case 141:
-        case 142:
-        case 153:
-        case 154:
-        case 155:
-        case 156:
+        case kSnapTrap:
+        case kHole:
+        case kSpikesRising:
+        case kSpikesSinking:
+        case kArrowUp:
+        case kArrowRight:
+        case kArrowLeft:
+        case kArrowDown:
             traps.push_back(node);
             break;
-        case 139:
+        case kOil:
             oilSpills.push_back(node);
             break;
-        case 200:
+        case kMouseStart:
             mouseStart = node;
             break;
-        case 201:
+        case kHeroCatStart:
             heroCatStart = node;
             break;
-        case 202:
+        case kBlackCatStart:
             blackCatStarts.push_back(node);
             break;
-        case 204:
+        case kRobotKittenStart:
             robotCatStarts.push_back(node);
             break;
         default:
-            if (kind >= 130 && kind <= 135) pickups.push_back(node);
+            if (isPickupKind(kind)) pickups.push_back(node);
             break;
     }
 }
