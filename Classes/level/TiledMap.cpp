@@ -92,7 +92,8 @@ class MapFileChecker {
                 return Fault{at + 4,
                              record + "row " + std::to_string(fileRow) + " outside " + range(height_ - 1)};
             }
-            std::int32_t& first = describedBy[static_cast<std::size_t>(column) * height_ + fileRow];
+            std::int32_t& first =
+                describedBy[static_cast<std::size_t>(std::int64_t(column) * height_ + fileRow)];
             if (first >= 0) {
                 return Fault{at, record + "cell (" + std::to_string(column) + ", " + std::to_string(fileRow) +
                                      ") is already described by record " + std::to_string(first)};
@@ -205,7 +206,7 @@ void TiledMap::build(const std::uint8_t* data) {
         node->objectType = convertCharInt(record + 24);
         node->tile = ct::Vec2(static_cast<float>(column), static_cast<float>(row));
         fileByObject(node);
-        grid[column][row] = node;
+        grid[std::size_t(column)][std::size_t(row)] = node;
     }
 
     prepareAstarNode();
@@ -313,19 +314,19 @@ Waypoint* TiledMap::waypointAt(std::int32_t column, std::int32_t fileRow) {
 void TiledMap::prepareAstarNode() {
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
-            auto& neighbours = grid[x][y]->neighbours;
+            auto& neighbours = cellAt(x, y)->neighbours;
             if (x > 0) {
-                neighbours.push_back(grid[x - 1][y]);
-                if (y > 0) neighbours.push_back(grid[x - 1][y - 1]);
-                if (y < height - 1) neighbours.push_back(grid[x - 1][y + 1]);
+                neighbours.push_back(cellAt(x - 1, y));
+                if (y > 0) neighbours.push_back(cellAt(x - 1, y - 1));
+                if (y < height - 1) neighbours.push_back(cellAt(x - 1, y + 1));
             }
             if (x < width - 1) {
-                neighbours.push_back(grid[x + 1][y]);
-                if (y > 0) neighbours.push_back(grid[x + 1][y - 1]);
-                if (y < height - 1) neighbours.push_back(grid[x + 1][y + 1]);
+                neighbours.push_back(cellAt(x + 1, y));
+                if (y > 0) neighbours.push_back(cellAt(x + 1, y - 1));
+                if (y < height - 1) neighbours.push_back(cellAt(x + 1, y + 1));
             }
-            if (y > 0) neighbours.push_back(grid[x][y - 1]);
-            if (y < height - 1) neighbours.push_back(grid[x][y + 1]);
+            if (y > 0) neighbours.push_back(cellAt(x, y - 1));
+            if (y < height - 1) neighbours.push_back(cellAt(x, y + 1));
         }
     }
 }

@@ -46,6 +46,15 @@ class TiledMap {
     // The little-endian signed 32-bit integer at bytes[0..3].
     static std::int32_t convertCharInt(const std::uint8_t* bytes);
 
+    // Whether (column, row) lies on the grid.
+    bool contains(int column, int row) const {
+        return column >= 0 && row >= 0 && column < width && row < height;
+    }
+    // grid[column][row] with int indices; (column, row) must lie on the grid.
+    AstarNode* cellAt(int column, int row) const {
+        return grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+    }
+
   private:
     void reset();
     void build(const std::uint8_t* data);
