@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "Classes/characters/Actor.h"
 #include "Classes/search/PathSearch.h"
 
 void ConeView::angleIsChanged(float angle) {
@@ -70,4 +71,16 @@ bool ConeView::canActorSeeIt(ct::Vec2 from, ct::Vec2 target, const TiledMap* map
 
 bool ConeView::isInsideView(ct::Vec2 apex, ct::Vec2 target, const TiledMap* map) const {
     return PointInTriangle(apex, target) && !canActorSeeIt(apex, target, map);
+}
+
+bool ConeView::PointInTriangle(ct::Vec2 p) const {
+    return actor && PointInTriangle(actor->getPosition(), p);
+}
+
+bool ConeView::canActorSeeIt(ct::Vec2 target, const TiledMap* map) const {
+    return !actor || canActorSeeIt(actor->getPosition(), target, map);
+}
+
+bool ConeView::isInsideView(ct::Vec2 target, const TiledMap* map) const {
+    return actor && isInsideView(actor->getPosition(), target, map);
 }
