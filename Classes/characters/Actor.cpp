@@ -36,6 +36,7 @@ Actor::~Actor() {
         mainNode->stopAllActions();
         mainNode->removeFromParent();
     }
+    if (markerPool.dots()) markerPool.dots()->removeFromParent();
 }
 
 // ---- pictures and animations --------------------------------------------------------------
