@@ -262,7 +262,7 @@ TEST_F(CatTest, AChaseSearchesAgainOnlyWhenTheMouseChangesCellAndEndsWhenItHides
     EXPECT_EQ(cat.searchCount, first);
     // A new cell every 35 frames: one search each.
     const Cell cells[] = {{10, 1}, {11, 1}, {11, 2}, {10, 3}};
-    for (const Cell cell : cells) {
+    for (const Cell& cell : cells) {
         for (int i = 0; i < 35; ++i) {
             putMouse(point(cell) + ct::Vec2{float(i % 3) * 10, 20});
             step();
