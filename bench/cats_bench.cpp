@@ -38,6 +38,7 @@ struct CatLevel {
     std::mt19937 random{12345};
     ct::Vec2 mouseCell;
     double searchSeconds = 0;
+    std::vector<const AstarNode*> ways;  // scratch of moveMouse
 
     bool setUp(int n) {
         ct::DirectorConfig config;
@@ -79,6 +80,7 @@ struct CatLevel {
             cats.back()->searchSeconds = &searchSeconds;
             starts.push_back(s.cell);
         }
+        ways.reserve(8);
         mouse = std::make_unique<Mouse>(&map, layer.get());
         layer->addChild(mouse->getMainActor());
         mouseCell = map.mouseStart ? map.mouseStart->tile : open.front();
@@ -93,7 +95,7 @@ struct CatLevel {
     // The mouse steps to a random open neighbour of its cell.
     void moveMouse() {
         const AstarNode* here = map.grid[std::size_t(mouseCell.x)][std::size_t(mouseCell.y)];
-        std::vector<const AstarNode*> ways;
+        ways.clear();
         for (const AstarNode* n : here->neighbours) {
             if (n->kind != 1) ways.push_back(n);
         }
