@@ -50,6 +50,8 @@ void Director::shutdown() {
     animating_ = true;
     quit_ = false;
     inBackground_ = false;
+    skipDrawing_ = false;
+    inputOrderStale_ = false;
 }
 
 bool Director::headless() const {
@@ -112,6 +114,7 @@ void Director::swapScene() {
 }
 
 void Director::step() {
+    setCurrentFrame(frames_);  // input of this frame is stamped with it
     if (backend_) backend_->pollEvents(*this);
     stepFrame();
 }
@@ -120,12 +123,23 @@ void Director::stepFrame() {
     setCurrentFrame(frames_);
     if (!paused_) scheduler_.update(float(interval_));
     swapScene();
-    if (animating_) drawFrame();
+    if (animating_ && !skipDrawing_) {
+        drawFrame();
+    } else {
+        inputOrderStale_ = true;
+    }
     ++frames_;
+}
+
+void Director::refreshInputOrder() {
+    if (!inputOrderStale_) return;
+    inputOrderStale_ = false;
+    if (running_) running_->orderForInput();
 }
 
 void Director::drawFrame() {
     if (!renderer_) return;
+    inputOrderStale_ = false;
     renderer_->resetCounters();
     renderer_->clear({0, 0, 0, 255});
     if (running_) running_->visit(*renderer_);
