@@ -1,8 +1,9 @@
 #include "Classes/app/AppDelegate.h"
 
 #include "Classes/app/PausesOnBackground.h"
-#include "Classes/progress/Progress.h"
 #include "Classes/app/StartScene.h"
+#include "Classes/level/GameConstants.h"
+#include "Classes/progress/Progress.h"
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
 
@@ -13,9 +14,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
         view.title = "My Game";
         if (!director.init(view)) return false;
     }
-    director.setDesignResolution(960, 640);
+    director.setDesignResolution(game::kDesignWidth, game::kDesignHeight);
     director.setDisplayStats(false);
-    director.setAnimationInterval(1.0 / 60);
+    director.setAnimationInterval(game::kFrameStep);
     director.runWithScene(firstScene ? firstScene() : StartScene::scene());
     director.resume();
     ct::Audio& audio = ct::Audio::instance();

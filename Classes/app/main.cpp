@@ -5,10 +5,10 @@
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/CommandLine.h"
-#include "Classes/level/PictureTable.h"
-#include "Classes/level/RoomBaker.h"
 #include "Classes/app/RoomScene.h"
 #include "Classes/app/StartScene.h"
+#include "Classes/level/PictureTable.h"
+#include "Classes/level/RoomBaker.h"
 #include "engine/app/Director.h"
 #include "engine/app/Platform.h"
 #include "engine/audio/Audio.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->help) {
-        std::fputs(CommandLine::usage(), stdout);
+        std::fputs(CommandLine::usage().c_str(), stdout);
         return 0;
     }
 

@@ -65,6 +65,8 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
         return std::nullopt;
     }
 
+    // The room is drawn in its own size; whatever resolution was set before comes back after.
+    const ct::Size previousDesign = director.designResolution();
     room.target->begin(float(height));
     director.setDesignResolution(float(width), float(height));
     const std::string packPath = ct::FileUtils::instance().fullPath(kPack);
@@ -112,7 +114,7 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
         }
     }
     room.target->end();
-    director.setDesignResolution(960, 640);
+    director.setDesignResolution(previousDesign.width, previousDesign.height);
 
     // Our render textures keep their rows top-down, so the room sprite needs no mirror to
     // show the room upright with its bottom-left corner at the sprite's position.
