@@ -179,7 +179,9 @@ TEST_F(ItemsTest, OneOfEachKindIsMadeInTheLevelsOrderWithItsPicturesAndIds) {
         EXPECT_TRUE(item.sprite->isVisible());
         EXPECT_TRUE(item.showingMain);
         EXPECT_EQ(item.blinkLevel, 255);
-        EXPECT_FALSE(item.touchedByPath || item.tubeActive || item.spikesUp);
+        EXPECT_FALSE(item.touchedByPath || item.tubeActive);
+        // A launcher starts its firing cycle at once, and that cycle raises the flag.
+        EXPECT_EQ(item.spikesUp, Items::isArrow(e.kind));
         if (*e.second) {
             ASSERT_TRUE(item.secondSprite);
             EXPECT_EQ(item.secondSprite->spriteFrame(), frame(e.second));

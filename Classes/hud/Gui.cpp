@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr float kEdge = 40;            // the HUD line lies this far below the top
-constexpr double kTick = 1.0;          // seconds per countdown step
-constexpr int kBlinkFrom = 30;         // seconds left when the timer turns red
-constexpr double kBlinkSeconds = 31;   // the last-seconds blink: 31 blinks in 31 s
+constexpr float kEdge = 40;           // the HUD line lies this far below the top
+constexpr double kTick = 1.0;         // seconds per countdown step
+constexpr int kBlinkFrom = 30;        // seconds left when the timer turns red
+constexpr double kBlinkSeconds = 31;  // the last-seconds blink: 31 blinks in 31 s
 constexpr int kBlinkTimes = 31;
 constexpr float kPauseButtonsApart = 167;
 constexpr double kBalloonMove = 0.5;
@@ -20,7 +20,8 @@ constexpr ct::Color3B kWhite{255, 255, 255};
 constexpr ct::Color3B kRed{255, 0, 0};
 
 ct::RefPtr<ct::MenuItem> makeButton(const char* frame, std::function<void()> onTap) {
-    return ct::MenuItem::createWithSpriteFrameName(frame, [onTap = std::move(onTap)](ct::MenuItem*) { onTap(); });
+    return ct::MenuItem::createWithSpriteFrameName(frame,
+                                                   [onTap = std::move(onTap)](ct::MenuItem*) { onTap(); });
 }
 
 }  // namespace
@@ -111,7 +112,8 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     soundOnButton->setVisible(!soundSetting);
     exitButton_ = makeButton("Game_Key_EXIT.png", [this] { openExit(); });
     exitButton_->setPosition(width_ / 2 - kPauseButtonsApart, height_ / 2);
-    pauseMenu = ct::Menu::create({playButton_.get(), soundOffButton.get(), soundOnButton.get(), exitButton_.get()});
+    pauseMenu =
+        ct::Menu::create({playButton_.get(), soundOffButton.get(), soundOnButton.get(), exitButton_.get()});
     pauseMenu->setPosition(0, 0);
     pauseMenu->setVisible(false);
     layer->addChild(pauseMenu);
@@ -132,7 +134,8 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
 
 void Gui::scheduleTick() {
     if (!timerLabel) return;
-    timerLabel->runAction(ct::sequence(ct::DelayTime::create(kTick), ct::CallFunc::create([this] { UpdateTime(); })));
+    timerLabel->runAction(
+        ct::sequence(ct::DelayTime::create(kTick), ct::CallFunc::create([this] { UpdateTime(); })));
 }
 
 void Gui::startBlink() {

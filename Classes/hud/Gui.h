@@ -29,7 +29,7 @@ class Gui {
     bool timerBlinking = false;
     bool timerStopped = true;
     ct::RefPtr<ct::ColorLayer> pauseShade;
-    ct::Node* layer = nullptr;  // the level layer that owns everything above
+    ct::Node* layer = nullptr;           // the level layer that owns everything above
     ct::RefPtr<ct::Action> blinkAction;  // held so a finished blink can still be stopped safely
     int score = 0;
     ct::RefPtr<ct::Sprite> exitBalloon;

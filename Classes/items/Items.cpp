@@ -5,12 +5,12 @@
 
 #include "Classes/level/AstarNode.h"
 #include "Classes/level/TiledMap.h"
+#include "Classes/progress/Progress.h"
 #include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/audio/Audio.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "Classes/progress/Progress.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ constexpr float kSecondPulseRest = 0.7f;
 constexpr double kPulseStep = 0.2;
 constexpr int kCheesePoints = 100, kBigCheesePoints = 500, kCakePoints = 1000;
 constexpr int kClockSeconds = 60;
-constexpr float kHideBelow = 5;           // the hidden mouse sits this far below the pot
-constexpr float kHoleStunSpacing = 64;    // a cat is not stunned twice by holes this close
+constexpr float kHideBelow = 5;         // the hidden mouse sits this far below the pot
+constexpr float kHoleStunSpacing = 64;  // a cat is not stunned twice by holes this close
 constexpr double kTrapFrame = 1.0, kSpikeFrame = 0.15, kLauncherFrame = 0.15;
 constexpr double kSpikeWarning = 0.5, kSpikeHold = 4.0;
 constexpr int kSpikeBlinks = 5;
@@ -250,7 +250,8 @@ bool Items::update(float dt, const ItemToucher& who, TiledMap* map, bool& tutori
                     killed = true;
                 } else if (!mouse && fx->pouncing() && !fx->stunned()) {
                     ct::Vec2 last;
-                    if (!fx->stunPosition(last) || getDistance(who.position, last) > kHoleStunSpacing) fx->fallInHole();
+                    if (!fx->stunPosition(last) || getDistance(who.position, last) > kHoleStunSpacing)
+                        fx->fallInHole();
                 }
                 break;
             default:  // arrow launchers harm no one
@@ -332,19 +333,19 @@ void Items::SpikesAnim(int startLowering) {
 void Items::SpikesAnimationUP() {
     if (!sprite) return;
     sprite->stopAllActions();
-    sprite->runAction(ct::sequence(ct::Blink::create(kSpikeWarning, kSpikeBlinks),
-                                   ct::Animate::create(raiseAnimation.get()),
-                                   ct::CallFunc::create([this] { SpikesIsUp(); }), ct::DelayTime::create(kSpikeHold),
-                                   ct::CallFunc::create([this] { SpikesAnimationDOWN(); })));
+    sprite->runAction(ct::sequence(
+        ct::Blink::create(kSpikeWarning, kSpikeBlinks), ct::Animate::create(raiseAnimation.get()),
+        ct::CallFunc::create([this] { SpikesIsUp(); }), ct::DelayTime::create(kSpikeHold),
+        ct::CallFunc::create([this] { SpikesAnimationDOWN(); })));
 }
 
 void Items::SpikesAnimationDOWN() {
     if (!sprite) return;
     sprite->stopAllActions();
-    sprite->runAction(ct::sequence(ct::Blink::create(kSpikeWarning, kSpikeBlinks),
-                                   ct::Animate::create(lowerAnimation.get()),
-                                   ct::CallFunc::create([this] { SpikesIsDown(); }), ct::DelayTime::create(kSpikeHold),
-                                   ct::CallFunc::create([this] { SpikesAnimationUP(); })));
+    sprite->runAction(ct::sequence(
+        ct::Blink::create(kSpikeWarning, kSpikeBlinks), ct::Animate::create(lowerAnimation.get()),
+        ct::CallFunc::create([this] { SpikesIsDown(); }), ct::DelayTime::create(kSpikeHold),
+        ct::CallFunc::create([this] { SpikesAnimationUP(); })));
 }
 
 void Items::ArrowsAnimStart() {
@@ -352,9 +353,9 @@ void Items::ArrowsAnimStart() {
     sprite->stopAllActions();
     spikesUp = true;
     const double wait = double(randomValueBetween(20, 60)) / 10.0;
-    sprite->runAction(ct::sequence(ct::Animate::create(raiseAnimation.get()),
-                                   ct::CallFunc::create([this] { ArrowsFire(); }), ct::DelayTime::create(wait),
-                                   ct::CallFunc::create([this] { ArrowsAnimStart(); })));
+    sprite->runAction(ct::sequence(
+        ct::Animate::create(raiseAnimation.get()), ct::CallFunc::create([this] { ArrowsFire(); }),
+        ct::DelayTime::create(wait), ct::CallFunc::create([this] { ArrowsAnimStart(); })));
 }
 
 void Items::ArrowsFire() {

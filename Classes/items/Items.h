@@ -32,15 +32,15 @@ class ItemEffects {
     virtual bool touchJustEnded() const { return false; }
     virtual bool sliding() const { return false; }
     virtual bool exitOpen() const { return false; }
-    virtual void eatCheese() {}                      // crumbs +1, points +100
-    virtual void eatBigCheese(ct::Sprite*) {}        // big cheese +1, points +500, the picked sprite
-    virtual void addTime(int, ct::Sprite*) {}        // a time bonus, the picked sprite
+    virtual void eatCheese() {}                // crumbs +1, points +100
+    virtual void eatBigCheese(ct::Sprite*) {}  // big cheese +1, points +500, the picked sprite
+    virtual void addTime(int, ct::Sprite*) {}  // a time bonus, the picked sprite
     virtual void becomeFaster() {}
     virtual void becomeImmortal() {}
     virtual void addScore(int) {}
     virtual void dogBark() {}
-    virtual void pickedUp(int /*kind*/) {}            // any pickup taken (for the run's log)
-    virtual void enterTube(int /*tubeKind*/) {}       // colour flag set, into the tube
+    virtual void pickedUp(int /*kind*/) {}       // any pickup taken (for the run's log)
+    virtual void enterTube(int /*tubeKind*/) {}  // colour flag set, into the tube
     virtual void exitTube(int /*column*/, int /*row*/) {}
     virtual void hideIn(int /*itemId*/, ct::Vec2 /*at*/) {}
     virtual void slide() {}

@@ -265,7 +265,9 @@ bool GameScene::setUpLevel() {
     }
     if (!map->door || !map->mouseStart || map->tileSize <= 0) {
         ct::logf("VELL level %s does not start: its map has no %s", levelName_.c_str(),
-                 !map->door ? "door" : !map->mouseStart ? "mouse start" : "tile size");
+                 !map->door         ? "door"
+                 : !map->mouseStart ? "mouse start"
+                                    : "tile size");
         return false;
     }
     const int tile = map->tileSize;
@@ -323,7 +325,8 @@ bool GameScene::setUpLevel() {
         cameraTarget = ct::Node::create();
         cameraTarget->setPosition(mouse->getPosition());
         gameLayer->addChild(cameraTarget);
-        gameLayer->runAction(ct::Follow::create(mouse->getMainActor(), {{-h, -h}, {followWidth, followHeight}}));
+        gameLayer->runAction(
+            ct::Follow::create(mouse->getMainActor(), ct::Rect(-h, -h, followWidth, followHeight)));
         followsMouseNode_ = true;
     }
 
@@ -342,7 +345,9 @@ bool GameScene::setUpLevel() {
     gui->soundOn = soundOn;
     gui->musicStarted = soundOn;
     gui->exitHandler = [this] { Exit(); };
-    const int seconds = world_ == game::kTutorialWorld ? kSecondsWorld1 : world_ == 3 ? kSecondsWorld3 : kSecondsOther;
+    const int seconds = world_ == game::kTutorialWorld ? kSecondsWorld1
+                        : world_ == 3                  ? kSecondsWorld3
+                                                       : kSecondsOther;
     gui->init(this, bigCheeseTotal, seconds);
 
     // The start spotlight; world 1 first shows the level's hint.
@@ -352,7 +357,8 @@ bool GameScene::setUpLevel() {
     shadowPending = true;
     gui->pauseButtonMenu->setEnabled(false);
     if (!tutorialShown) {
-        runAction(ct::sequence(ct::DelayTime::create(kShadingSeconds), ct::CallFunc::create([this] { CloseShading(); })));
+        runAction(ct::sequence(ct::DelayTime::create(kShadingSeconds),
+                               ct::CallFunc::create([this] { CloseShading(); })));
     } else {
         tutorialBalloon = ct::Sprite::createWithSpriteFrameName("Baloon.png");
         tutorialBalloon->setPosition(win.width / 2, win.height / 2);
@@ -365,8 +371,8 @@ bool GameScene::setUpLevel() {
         tutorialMenu->setPosition(0, 0);
         tutorialBalloon->addChild(tutorialMenu);
         ct::RefPtr<ct::Label> hint = Utils::sharedUtils()->createWithTTF(
-            LocalizedString("020" + std::to_string(level_)), font_, 32, {panel.width - 100, panel.height - 30},
-            ct::TextHAlignment::Center, ct::TextVAlignment::Center);
+            LocalizedString("020" + std::to_string(level_)), font_, 32,
+            {panel.width - 100, panel.height - 30}, ct::TextHAlignment::Center, ct::TextVAlignment::Center);
         hint->setColor({0, 0, 0});
         hint->setPosition(panel.width / 2, panel.height / 2);
         tutorialBalloon->addChild(hint);
@@ -649,7 +655,7 @@ void GameScene::refreshGame() {
 void GameScene::startFollow() {
     if (cameraFixed) return;
     const float h = float(halfTile_);
-    gameLayer->runAction(ct::Follow::create(cameraTarget.get(), {{-h, -h}, {followWidth, followHeight}}));
+    gameLayer->runAction(ct::Follow::create(cameraTarget.get(), ct::Rect(-h, -h, followWidth, followHeight)));
     followsMouseNode_ = false;
 }
 
@@ -732,7 +738,8 @@ void GameScene::Exit() {
 }
 
 void GameScene::CloseTutorial() {
-    runAction(ct::sequence(ct::DelayTime::create(kShadingSeconds), ct::CallFunc::create([this] { CloseShading(); })));
+    runAction(ct::sequence(ct::DelayTime::create(kShadingSeconds),
+                           ct::CallFunc::create([this] { CloseShading(); })));
     if (tutorialBalloon) tutorialBalloon->setVisible(false);
     tutorialShown = false;
     if (tutorialMenu) tutorialMenu->setEnabled(false);

@@ -37,7 +37,8 @@ bool ReplayPlayer::place(const ReplayEvent& e, ct::Vec2& screen) const {
     }
     const ReplayTarget* target = runningTarget();
     auto missing = [&](const char* what) {
-        ct::logf("VELL replay %s:%d: %s in this scene; the event is skipped", script_.fileName.c_str(), e.line, what);
+        ct::logf("VELL replay %s:%d: %s in this scene; the event is skipped", script_.fileName.c_str(),
+                 e.line, what);
         return false;
     };
     if (!target) return missing("no room or buttons");
@@ -81,7 +82,10 @@ bool ReplayPlayer::deliver(std::uint64_t frame) {
         if (e.space == ReplayEvent::Space::Button) {
             const ReplayTarget* target = runningTarget();
             const ct::MenuItem* item = target ? target->replayButton(e.button) : nullptr;
-            RunLog::instance().event("tap").add("button", e.button).add("taken", placed && Gui::pressable(item));
+            RunLog::instance()
+                .event("tap")
+                .add("button", e.button)
+                .add("taken", placed && Gui::pressable(item));
         }
         if (!placed) continue;
         switch (e.type) {

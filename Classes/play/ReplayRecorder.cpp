@@ -28,7 +28,9 @@ void ReplayRecorder::detach(ct::EventDispatcher& input) {
 
 void ReplayRecorder::touch(std::uint64_t frame, ct::TouchPhase phase, ct::Vec2 at) {
     if (!file_) return;
-    const char* verb = phase == ct::TouchPhase::Began ? "down" : phase == ct::TouchPhase::Moved ? "move" : "up";
+    const char* verb = phase == ct::TouchPhase::Began   ? "down"
+                       : phase == ct::TouchPhase::Moved ? "move"
+                                                        : "up";
     // Nine digits bring a float back exactly.
     std::fprintf(file_, "%llu %s %.9g %.9g\n", static_cast<unsigned long long>(frame), verb, double(at.x),
                  double(at.y));

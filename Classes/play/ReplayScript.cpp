@@ -22,7 +22,8 @@ std::vector<std::string_view> words(std::string_view line) {
 bool isName(std::string_view s) {
     if (s.empty() || s.size() > 64) return false;
     for (char c : s) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -42,7 +43,8 @@ struct LineParser {
         const std::string_view s = w[at++];
         const char* end = s.data() + s.size();
         auto [ptr, ec] = std::from_chars(s.data(), end, out);
-        if (ec != std::errc() || ptr != end) return fail(std::string(what) + " is not a number: '" + std::string(s) + "'");
+        if (ec != std::errc() || ptr != end)
+            return fail(std::string(what) + " is not a number: '" + std::string(s) + "'");
         if (!std::isfinite(out)) return fail(std::string(what) + " is not a finite number");
         return true;
     }
@@ -105,7 +107,8 @@ std::optional<ReplayScript> ReplayScript::load(const std::string& path, std::str
     return parse(text.str(), path, error);
 }
 
-std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std::string& name, std::string& error) {
+std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std::string& name,
+                                                std::string& error) {
     ReplayScript script;
     script.fileName = name;
     std::uint64_t lastFrame = 0;
@@ -138,11 +141,13 @@ std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std
             const char* fe = f.data() + f.size();
             auto [ptr, ec] = std::from_chars(f.data(), fe, e.frame);
             if (ec == std::errc::result_out_of_range) return bad("frame number out of range");
-            if (ec != std::errc() || ptr != fe) return bad("expected a frame number, found '" + std::string(f) + "'");
+            if (ec != std::errc() || ptr != fe)
+                return bad("expected a frame number, found '" + std::string(f) + "'");
             if (e.frame > (std::uint64_t(1) << 40)) return bad("frame number out of range");
         }
         if (e.frame < lastFrame) {
-            return bad("frame " + std::to_string(e.frame) + " comes after frame " + std::to_string(lastFrame));
+            return bad("frame " + std::to_string(e.frame) + " comes after frame " +
+                       std::to_string(lastFrame));
         }
         lastFrame = e.frame;
         if (p.at >= p.w.size()) return bad("missing event after the frame number");

@@ -104,16 +104,17 @@ RunLog::Level* RunLog::level(int index) {
 }
 
 std::string RunLog::toJson(std::uint64_t frames) const {
-    std::string out = "{\"frames\": " + std::to_string(frames) + ", \"scene\": " + quoted(scene_) + ",\n \"levels\": [";
+    std::string out =
+        "{\"frames\": " + std::to_string(frames) + ", \"scene\": " + quoted(scene_) + ",\n \"levels\": [";
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         const Level& l = levels_[i];
         out += i ? ",\n  " : "\n  ";
         out += "{\"level\": " + quoted(l.level) + ", \"won\": " + (l.won ? "true" : "false") +
                ", \"stars\": " + std::to_string(l.stars) + ", \"score\": " + std::to_string(l.score) +
                ", \"secondsElapsed\": " + std::to_string(l.secondsElapsed) + ", \"bigCheese\": [" +
-               std::to_string(l.bigCheese[0]) + ", " + std::to_string(l.bigCheese[1]) + "], \"smallCheese\": [" +
-               std::to_string(l.smallCheese[0]) + ", " + std::to_string(l.smallCheese[1]) +
-               "], \"deaths\": " + std::to_string(l.deaths) + "}";
+               std::to_string(l.bigCheese[0]) + ", " + std::to_string(l.bigCheese[1]) +
+               "], \"smallCheese\": [" + std::to_string(l.smallCheese[0]) + ", " +
+               std::to_string(l.smallCheese[1]) + "], \"deaths\": " + std::to_string(l.deaths) + "}";
     }
     out += "],\n \"events\": [";
     for (std::size_t i = 0; i < events_.size(); ++i) {

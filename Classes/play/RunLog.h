@@ -31,7 +31,9 @@ class RunLog {
         Event& add(std::string_view key, std::string_view value);
         Event& add(std::string_view key, const char* value) { return add(key, std::string_view(value)); }
         ~Event();
-        Event(Event&& other) noexcept : log_(other.log_), text_(std::move(other.text_)) { other.log_ = nullptr; }
+        Event(Event&& other) noexcept : log_(other.log_), text_(std::move(other.text_)) {
+            other.log_ = nullptr;
+        }
         Event(const Event&) = delete;
         Event& operator=(const Event&) = delete;
 

@@ -60,6 +60,7 @@ int Application::run(const RunOptions& options) {
         if (!director.saveScreenshot(options.screenshot)) status = 1;
     }
     director.setSkipDrawing(false);
+    if (options.onEnd) options.onEnd(director.frames());
     director.shutdown();
     return status;
 }

@@ -20,6 +20,8 @@ struct RunOptions {
     // Called before each frame with its number (input of that frame goes in here); false
     // ends the run before that frame.
     std::function<bool(std::uint64_t)> beforeFrame;
+    // Called once with the number of frames run, while the last scene still stands.
+    std::function<void(std::uint64_t)> onEnd;
 };
 
 class Application {

@@ -61,7 +61,7 @@ void Director::shutdown() {
     quit_ = false;
     inBackground_ = false;
     skipDrawing_ = false;
-    inputOrderStale_ = false;
+    inputOrderStale_ = true;
 }
 
 bool Director::headless() const {
@@ -101,6 +101,7 @@ Vec2 Director::windowToDesign(float px, float py) const {
 void Director::runWithScene(Scene* scene) {
     if (!running_) {
         running_.reset(scene);
+        inputOrderStale_ = true;
         if (running_) running_->onEnter();
     } else {
         replaceScene(scene);
@@ -115,6 +116,7 @@ void Director::swapScene() {
     if (!next_) return;
     RefPtr<Scene> old = running_;
     running_ = std::exchange(next_, nullptr);
+    inputOrderStale_ = true;
     if (dispatcher_.touchActive()) dispatcher_.touchCancelled();
     if (old) {
         old->onExit();

@@ -123,7 +123,7 @@ class Director {
     bool quit_ = false;
     bool inBackground_ = false;
     bool skipDrawing_ = false;
-    bool inputOrderStale_ = false;
+    bool inputOrderStale_ = true;  // nothing drawn yet
 };
 
 }  // namespace ct
