@@ -1,8 +1,11 @@
 #include "Classes/app/AppDelegate.h"
 
 #include "Classes/app/PausesOnBackground.h"
+#include "Classes/app/RoomScene.h"
+#include "Classes/frontend/LogoScene.h"
+#include "Classes/frontend/MenuScene.h"
+#include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
-#include "Classes/app/StartScene.h"
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
 
@@ -16,7 +19,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setDesignResolution(960, 640);
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
-    director.runWithScene(firstScene ? firstScene() : StartScene::scene());
+    // Where scenes lead: the menu, and the level stored in "World" and "Level" (until the
+    // level scene fills this in, the level's room).
+    if (!SceneFlow::menu) SceneFlow::menu = [] { return MenuScene::scene(); };
+    if (!SceneFlow::level) {
+        SceneFlow::level = [] { return RoomScene::scene(Progress::world(), Progress::level()); };
+    }
+    director.runWithScene(firstScene ? firstScene() : LogoScene::scene());
     director.resume();
     ct::Audio& audio = ct::Audio::instance();
     for (const char* effect : kPreloadedEffects) audio.preloadEffect(effect);

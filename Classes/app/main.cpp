@@ -5,10 +5,10 @@
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/CommandLine.h"
+#include "Classes/app/RoomScene.h"
+#include "Classes/frontend/LogoScene.h"
 #include "Classes/level/PictureTable.h"
 #include "Classes/level/RoomBaker.h"
-#include "Classes/app/RoomScene.h"
-#include "Classes/app/StartScene.h"
 #include "engine/app/Director.h"
 #include "engine/app/Platform.h"
 #include "engine/audio/Audio.h"
@@ -25,13 +25,16 @@
 
 namespace {
 
-// The data beside the executable (build/assets for build/crumbtrail), else the build's.
+// The data beside the executable (build/assets for build/crumbtrail), then an installed
+// game's (share/crumbtrail beside bin/crumbtrail), else the build's.
 std::string defaultDataDir() {
     const std::string base = ct::executableDir();
     if (!base.empty()) {
-        const std::filesystem::path beside = std::filesystem::path(base) / "assets";
-        std::error_code ec;
-        if (std::filesystem::is_directory(beside, ec)) return beside.string();
+        const std::filesystem::path dir(base);
+        for (const std::filesystem::path& candidate : {dir / "assets", dir / ".." / "share" / "crumbtrail"}) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+        }
     }
     return CRUMBTRAIL_DEFAULT_DATA_DIR;
 }
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
         const LevelId level = *options->level;
         app.firstScene = [level] {
             ct::RefPtr<ct::Scene> room = RoomScene::scene(level.world, level.level);
-            return room ? room : StartScene::scene();
+            return room ? room : LogoScene::scene();
         };
     }
     ct::RunOptions run;

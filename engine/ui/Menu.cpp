@@ -35,8 +35,9 @@ void MenuItem::selected() {
     if (selected_ || !picture_) return;
     selected_ = true;
     const Size size = contentSize();
-    picture_->setScale(0.75f);
-    picture_->setPosition(size.width / 8, size.height / 8);
+    picture_->setScale(pressedScale_);
+    const float shift = (1.0f - pressedScale_) / 2;
+    picture_->setPosition(size.width * shift, size.height * shift);
 }
 
 void MenuItem::unselected() {

@@ -1,6 +1,6 @@
 #pragma once
 // Buttons. A menu item shows one picture; while pressed it shows the same picture at
-// 0.75 scale, moved by one eighth of its size so it shrinks towards its centre. A menu
+// 0.75 scale (or the item's own pressed scale), moved so it shrinks towards its centre. A menu
 // groups items and turns touches into presses: an item fires when the touch that pressed
 // it ends on it. Disabled menus and items ignore touches.
 #include <functional>
@@ -28,11 +28,15 @@ class MenuItem : public Node {
     void activate();
     Node* picture() const { return picture_.get(); }
     void setCallback(Callback callback) { callback_ = std::move(callback); }
+    // Scale of the picture while pressed (0.75 by default: moved by one eighth of its size;
+    // 0.8 moves it by one tenth).
+    void setPressedScale(float scale) { pressedScale_ = scale; }
 
   private:
     MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
     RefPtr<Node> picture_;
     Callback callback_;
+    float pressedScale_ = 0.75f;
     bool enabled_ = true;
     bool selected_ = false;
 };
