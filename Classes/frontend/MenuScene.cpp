@@ -58,6 +58,11 @@ constexpr Area kLevelRooms[10] = {{68, 132, 224, 248},  {258, 139, 514, 352}, {5
                                   {552, 263, 740, 360}, {610, 377, 760, 490}, {416, 387, 584, 495},
                                   {94, 348, 387, 488},  {91, 513, 285, 593},  {341, 528, 538, 607},
                                   {585, 510, 785, 597}};
+// An open panel hangs from above: its top edge this far above the screen's top. Its close
+// button sits 60 units below the screen's top edge, where it can be seen and reached (60 below
+// the panel's own top would be above the screen).
+constexpr float kPanelOverhang = 240;
+constexpr float kMessageOverhang = 300;
 constexpr ct::Vec2 kFloorTitle{300, 650};  // top-left corner
 constexpr ct::Vec2 kBackButton{812, 570};
 constexpr float kBlueprintHalfWidth = 437;
@@ -242,7 +247,7 @@ void MenuScene::buildOptionsPanel() {
     addChild(optionsPanel, kZPanels);
     ct::RefPtr<ct::MenuItem> close =
         button("Key_MiniExit.png", "optionsClose", [this](ct::MenuItem*) { closeOptions(); });
-    close->setPosition(60, panel.height - 60);
+    close->setPosition(60, panel.height - kPanelOverhang - 60);
     soundOffButton = button("Key_SoundON.png", "soundOff", [this](ct::MenuItem*) { SoundOff(); });
     soundOffButton->setPosition(panel.width / 2, 280);
     soundOnButton = button("Key_SoundOFF.png", "soundOn", [this](ct::MenuItem*) { SoundOn(); });
@@ -259,7 +264,7 @@ void MenuScene::buildOptionsPanel() {
 void MenuScene::openPanel(ct::Sprite* panel, ct::Menu* menu, int state) {
     panel->stopAllActions();
     menuState = state;
-    panel->runAction(ct::MoveTo::create(0.5, {win_.width / 2, win_.height + 240}));
+    panel->runAction(ct::MoveTo::create(0.5, {win_.width / 2, win_.height + kPanelOverhang}));
     menu->setEnabled(true);
     mainMenu->setEnabled(false);
 }
@@ -643,7 +648,7 @@ void MenuScene::buildMessagePanel() {
     textPanel->addChild(textLabel);
     ct::RefPtr<ct::MenuItem> close =
         button("Key_MiniExit.png", "messageClose", [this](ct::MenuItem*) { closeText(); });
-    close->setPosition(60, panel.height - 60);
+    close->setPosition(60, panel.height - kMessageOverhang - 60);
     textCloseMenu = ct::Menu::create({close.get()});
     textCloseMenu->setPosition(0, 0);
     textCloseMenu->setEnabled(false);
@@ -652,7 +657,7 @@ void MenuScene::buildMessagePanel() {
 
 void MenuScene::showText(const std::string& text) {
     textPanel->stopAllActions();
-    textPanel->runAction(ct::MoveTo::create(0.5, {win_.width / 2, win_.height + 300}));
+    textPanel->runAction(ct::MoveTo::create(0.5, {win_.width / 2, win_.height + kMessageOverhang}));
     textCloseMenu->setEnabled(true);
     worldMenu->setEnabled(false);
     textLabel->setString(text);
