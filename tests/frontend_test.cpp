@@ -3,6 +3,7 @@
 // and level rules, the presentation after a win and the help slideshow. Scenes run headless
 // on the built pictures and texts; buttons are found by their replay names and tapped.
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "Classes/frontend/IntroScene.h"
@@ -517,6 +518,53 @@ TEST_F(FrontEnd, HelpLeavesByTheBackKeyOrItsCloseButton) {
     tap("helpClose");
     frames(1);
     EXPECT_NE(menu(), nullptr);
+}
+
+// The four screens people look at (build/screens/*.png): the home screen, the house plan with
+// its first room open, a level grid with stars and a help page. Each must be drawn, not blank.
+TEST_F(FrontEnd, ScreensForPeopleToLookAt) {
+    const std::filesystem::path dir = std::filesystem::path(CRUMBTRAIL_BINARY_DIR) / "screens";
+    std::filesystem::create_directories(dir);
+    auto save = [&](const char* name) {
+        frames(1);
+        Image image;
+        ASSERT_TRUE(Director::instance().readScreen(image));
+        // Something besides the menu's blue must show.
+        int other = 0;
+        for (int y = 0; y < 640; y += 16) {
+            for (int x = 0; x < 960; x += 16) {
+                const Color4B c = pixelAt(image, x, y);
+                other += (c.r != 12 || c.g != 115 || c.b != 174) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(other, 200) << name;
+        EXPECT_TRUE(Director::instance().saveScreenshot((dir / name).string()));
+    };
+    giveStars(1, {3, 2, 3, 1, 2, 3, 3, 2, 3, 2});
+    giveStars(2, {3, 2, 1});
+    showMenu();
+    seconds(0.5);
+    save("home.png");
+    tap("options");
+    seconds(0.6);
+    save("options.png");
+    tap("optionsClose");
+    seconds(0.6);
+    tap("play");
+    seconds(0.5);
+    save("world_map.png");
+    tap("room2");
+    seconds(0.6);
+    save("locked_message.png");
+    tap("messageClose");
+    seconds(0.6);
+    tap("room1");
+    seconds(1.1);
+    save("level_grid.png");
+    show(IntroScene::scene());
+    for (int p = 0; p < 4; ++p) touch({480, 320});
+    seconds(1.0);
+    save("help.png");
 }
 
 }  // namespace
