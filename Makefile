@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench format tidy clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build run install test test-asan bench format tidy clean
 
 all: build
 
@@ -18,6 +20,10 @@ build: configure
 
 run: build
 	./$(BUILD)/crumbtrail
+
+# The game, its data, launcher, description and icons under $(PREFIX).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

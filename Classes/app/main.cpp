@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ct::FileUtils::instance().setDataDir(dataDir);
+    ct::logf("crumbtrail: data from %s", dataDir.c_str());
     if (!options->language.empty()) ct::setLanguageOverride(options->language);
     if (options->seed) ct::rng().seed(*options->seed);
 
@@ -128,7 +129,8 @@ int main(int argc, char** argv) {
     run.view.width = options->windowWidth;
     run.view.height = options->windowHeight;
     run.view.fullscreen = options->fullscreen;
-    run.view.title = "My Game";
+    run.view.title = "Crumbtrail";
+    run.view.icon = "crumbtrail-icon.png";
     run.frames = options->frames;
     run.screenshot = options->screenshot;
     int status = app.run(run);

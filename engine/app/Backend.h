@@ -24,7 +24,8 @@ class Backend {
 };
 
 std::unique_ptr<Backend> createHeadlessBackend(int width, int height);
-std::unique_ptr<Backend> createWindowBackend(const std::string& title, int width, int height,
-                                             bool fullscreen);
+// `iconPath`: full path of a picture for the window's icon; empty or unreadable (logged): none.
+std::unique_ptr<Backend> createWindowBackend(const std::string& title, int width, int height, bool fullscreen,
+                                             const std::string& iconPath = "");
 
 }  // namespace ct

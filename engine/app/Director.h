@@ -27,6 +27,7 @@ struct DirectorConfig {
     int height = 640;
     bool fullscreen = false;
     std::string title = "My Game";
+    std::string icon;  // picture in the data directory shown as the window's icon; empty: none
 };
 
 class Director {
