@@ -4,6 +4,7 @@
 #include "Classes/app/RoomScene.h"
 #include "Classes/frontend/LogoScene.h"
 #include "Classes/frontend/MenuScene.h"
+#include "Classes/level/GameConstants.h"
 #include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
 #include "engine/app/Director.h"
@@ -16,9 +17,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
         view.title = "My Game";
         if (!director.init(view)) return false;
     }
-    director.setDesignResolution(960, 640);
+    director.setDesignResolution(game::kDesignWidth, game::kDesignHeight);
     director.setDisplayStats(false);
-    director.setAnimationInterval(1.0 / 60);
+    director.setAnimationInterval(game::kFrameStep);
     // Where scenes lead: the menu, and the level stored in "World" and "Level" (until the
     // level scene fills this in, the level's room).
     if (!SceneFlow::menu) SceneFlow::menu = [] { return MenuScene::scene(); };

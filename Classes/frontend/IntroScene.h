@@ -24,8 +24,8 @@ class IntroScene : public ct::Layer {
     static ct::RefPtr<IntroScene> create();
     bool init() override;
 
-    bool onTouchBegan(const ct::Touch& touch) { return true; }
-    void onTouchMoved(const ct::Touch& touch) {}
+    bool onTouchBegan(const ct::Touch&) { return true; }
+    void onTouchMoved(const ct::Touch&) {}
     // Next page; after the last, back to the menu.
     void onTouchEnded(const ct::Touch& touch);
     void onKeyReleased(ct::KeyCode key);

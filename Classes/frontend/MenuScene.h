@@ -33,8 +33,8 @@ class MenuScene : public ct::Layer {
 
     // Touches on the scene: the level rooms of the grid (buttons take their own touches first).
     bool onTouchBegan(const ct::Touch& touch);
-    void onTouchMoved(const ct::Touch& touch) {}
-    void onTouchEnded(const ct::Touch& touch) {}
+    void onTouchMoved(const ct::Touch&) {}
+    void onTouchEnded(const ct::Touch&) {}
     // The back key (Esc on a desktop), by what is in front.
     void onKeyReleased(ct::KeyCode key);
 

@@ -247,7 +247,7 @@ LevelItems Items::createForLevel(const TiledMap& map, ct::Node* gameLayer) {
             }
             Items* item = make(*cell, pictureForKind(itemKind), itemKind);
             item->id = counter++;
-            if (itemKind >= kArrowUp && itemKind <= kArrowDown) {
+            if (game::isArrowKind(itemKind)) {
                 static constexpr int kDirections[] = {1, 2, 3, 0};  // up, right, left, down
                 item->ArrowAnim(kDirections[itemKind - kArrowUp], item->position);
                 if (gameLayer) gameLayer->addChild(item->secondSprite);
@@ -271,11 +271,11 @@ LevelItems Items::createForLevel(const TiledMap& map, ct::Node* gameLayer) {
     tubes(map.blueTubes, kBlueTube, "Blue");
     tubes(map.yellowTubes, kYellowTube, "Yellow");
     tubes(map.redTubes, kRedTube, "Red");
-    mixed(map.pickups, "pickups", [](int k) { return k >= kClock && k <= kHat; });
+    mixed(map.pickups, "pickups", [](int k) { return game::isPickupKind(k); });
     mixed(map.hidingPlaces, "hiding places", [](int k) { return k == kVase || k == kPlant; });
     mixed(map.traps, "traps", [](int k) {
         return k == kSnapTrap || k == kHole || k == kSpikesRising || k == kSpikesSinking ||
-               (k >= kArrowUp && k <= kArrowDown);
+               game::isArrowKind(k);
     });
     for (const AstarNode* cell : map.oilSpills) {
         if (cell) make(*cell, pictureForKind(kOil), kOil);  // not numbered

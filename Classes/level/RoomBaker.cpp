@@ -20,7 +20,7 @@ constexpr const char* kPack = "wholepng.vell";
 // The anchor that puts the centre on a whole pixel: half a pixel right (or up) when odd.
 float centreAnchor(int size) {
     if (size <= 0) return 0.5f;
-    return size % 2 == 0 ? 0.5f : ((size + 1) * 0.5f) / float(size);
+    return size % 2 == 0 ? 0.5f : (float(size + 1) * 0.5f) / float(size);
 }
 
 }  // namespace
@@ -65,6 +65,8 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
         return std::nullopt;
     }
 
+    // The room is drawn in its own size; whatever resolution was set before comes back after.
+    const ct::Size previousDesign = director.designResolution();
     room.target->begin(float(height));
     director.setDesignResolution(float(width), float(height));
     const std::string packPath = ct::FileUtils::instance().fullPath(kPack);
@@ -106,13 +108,13 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
                 if (rot270) rotation = 270;
                 picture->setRotation(rotation);
                 picture->setFlippedX(flipX);
-                picture->setFlippedY(flipY != rot90 != rot270);
+                picture->setFlippedY(flipY != (rot90 != rot270));
                 picture->visit(*renderer);
             }
         }
     }
     room.target->end();
-    director.setDesignResolution(960, 640);
+    director.setDesignResolution(previousDesign.width, previousDesign.height);
 
     // Our render textures keep their rows top-down, so the room sprite needs no mirror to
     // show the room upright with its bottom-left corner at the sprite's position.
