@@ -66,7 +66,7 @@ constexpr float kMessageOverhang = 300;
 constexpr ct::Vec2 kFloorTitle{300, 650};  // top-left corner
 constexpr ct::Vec2 kBackButton{812, 570};
 constexpr float kBlueprintHalfWidth = 437;
-constexpr float kDesignHeight = 640;
+constexpr float kDesignHeight = static_cast<float>(game::kDesignHeight);
 
 // The eight wander directions, as offsets of one step.
 constexpr int kWanderX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -452,7 +452,7 @@ std::string MenuScene::lockedWorldMessage(int world, int language) {
 }
 
 void MenuScene::gotoSubMenu(int world) {
-    if (world < 1 || world > kWorlds) return;
+    if (!game::isWorld(world)) return;
     if (world >= 2 && Progress::worldLock(world) == Progress::kWorldLocked) {
         showText(lockedWorldMessage(world, currentLanguage()));
         return;
@@ -687,7 +687,7 @@ void MenuScene::presentWin() {
         const int world = Progress::mustShowStarWorld();
         const int level = Progress::mustShowStarLevel();
         const int stars = std::clamp(Progress::mustShowStarStars(), 0, 3);
-        if (world >= 1 && world <= kWorlds && level >= 0 && level < kLevels) {
+        if (game::isLevel(world, level)) {
             gotoGame();
             gotoSubMenu(world);
             if (newStars) {

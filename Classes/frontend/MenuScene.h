@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "Classes/level/GameConstants.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
@@ -22,8 +23,8 @@ class MenuScene : public ct::Layer {
     // What is in front: the home screen, a dialog, the house plan or a level grid.
     enum MenuState { kHome = 0, kExitDialog = 1, kOptions = 2, kWorldMap = 3, kLevelGrid = 4 };
 
-    static constexpr int kWorlds = 11;
-    static constexpr int kLevels = 10;
+    static constexpr int kWorlds = game::kWorldCount;
+    static constexpr int kLevels = game::kLevelsPerWorld;
     // Seconds of loading show before the level replaces the menu.
     static constexpr double kLoadingSeconds = 1.3;
 
