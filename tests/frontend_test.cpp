@@ -75,16 +75,8 @@ class FrontEnd : public ::testing::Test {
     MenuScene* menu() const { return front<MenuScene>(); }
 
     // The visible button of this name in the running scene, as a replay finds it.
-    static MenuItem* findButton(Node* node, const std::string& name) {
-        if (!node->isVisible()) return nullptr;
-        if (auto* item = dynamic_cast<MenuItem*>(node); item && item->name() == name) return item;
-        for (const auto& child : node->children()) {
-            if (MenuItem* found = findButton(child.get(), name)) return found;
-        }
-        return nullptr;
-    }
     MenuItem* button(const std::string& name) const {
-        return findButton(Director::instance().runningScene(), name);
+        return MenuItem::findVisible(Director::instance().runningScene(), name);
     }
     void touch(Vec2 at) {
         EventDispatcher& input = Director::instance().eventDispatcher();
@@ -224,6 +216,27 @@ TEST_F(FrontEnd, BackKeyOpensAndClosesWhatIsInFront) {
     seconds(0.6);
     tap("yes");
     EXPECT_TRUE(Director::instance().shouldQuit());
+}
+
+TEST_F(FrontEnd, EveryReplayNameFindsItsButton) {
+    MenuScene* m = showMenu();
+    std::vector<std::string> names = {"play",         "help",     "options",  "exit", "yes",         "no",
+                                      "optionsClose", "soundOff", "tutorial", "back", "messageClose"};
+    for (int k = 1; k <= 10; ++k) {
+        names.push_back("room" + std::to_string(k));
+        names.push_back("level" + std::to_string(k));
+    }
+    m->gotoGame();  // the house plan and the grid show, the home buttons stay under them
+    for (const std::string& name : names) {
+        MenuItem* item = m->replayButton(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->name(), name);
+    }
+    EXPECT_EQ(m->replayButton("soundOn"), nullptr);  // hidden while sound is on
+    Vec2 screen;
+    EXPECT_FALSE(m->roomToScreen({}, screen));
+    show(IntroScene::scene());
+    EXPECT_NE(front<IntroScene>()->replayButton("helpClose"), nullptr);
 }
 
 // ---- House plan ----

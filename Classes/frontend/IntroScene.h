@@ -4,11 +4,13 @@
 // the close button (named helpClose for replays) or the back key returns to the main menu,
 // which then leaves the music that is playing alone.
 #include <array>
+#include <string_view>
 
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Menu.h"
 
 class IntroScene : public ct::Layer {
   public:
@@ -23,6 +25,14 @@ class IntroScene : public ct::Layer {
     static ct::RefPtr<ct::Scene> scene();
     static ct::RefPtr<IntroScene> create();
     bool init() override;
+
+    // What a replay asks of the running scene: the visible button of a replay name (null
+    // when none); there is no room to address here.
+    ct::MenuItem* replayButton(std::string_view name) const {
+        return ct::MenuItem::findVisible(const_cast<IntroScene*>(this), name);
+    }
+    bool roomToScreen(ct::Vec2, ct::Vec2&) const { return false; }
+    float cellSize() const { return 0; }
 
     bool onTouchBegan(const ct::Touch&) { return true; }
     void onTouchMoved(const ct::Touch&) {}

@@ -10,6 +10,7 @@
 // level1..level10, back, messageClose.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "Classes/level/GameConstants.h"
 #include "engine/input/EventDispatcher.h"
@@ -31,6 +32,14 @@ class MenuScene : public ct::Layer {
     static ct::RefPtr<ct::Scene> scene();
     static ct::RefPtr<MenuScene> create();
     bool init() override;
+
+    // What a replay asks of the running scene: the visible button of a replay name (null
+    // when none); there is no room to address here.
+    ct::MenuItem* replayButton(std::string_view name) const {
+        return ct::MenuItem::findVisible(const_cast<MenuScene*>(this), name);
+    }
+    bool roomToScreen(ct::Vec2, ct::Vec2&) const { return false; }
+    float cellSize() const { return 0; }
 
     // Touches on the scene: the level rooms of the grid (buttons take their own touches first).
     bool onTouchBegan(const ct::Touch& touch);

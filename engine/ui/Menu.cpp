@@ -26,6 +26,15 @@ RefPtr<MenuItem> MenuItem::createWithSpriteFrameName(const std::string& frame, C
     return create(Sprite::createWithSpriteFrameName(frame).get(), std::move(callback));
 }
 
+MenuItem* MenuItem::findVisible(Node* root, std::string_view name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (auto* item = dynamic_cast<MenuItem*>(root); item && item->name() == name) return item;
+    for (const auto& child : root->children()) {
+        if (MenuItem* found = findVisible(child.get(), name)) return found;
+    }
+    return nullptr;
+}
+
 void MenuItem::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled) unselected();

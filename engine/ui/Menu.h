@@ -5,6 +5,7 @@
 // it ends on it. Disabled menus and items ignore touches.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/EventDispatcher.h"
@@ -19,6 +20,11 @@ class MenuItem : public Node {
     static RefPtr<MenuItem> create(Node* picture, Callback callback);
     static RefPtr<MenuItem> createWithFile(const std::string& file, Callback callback);
     static RefPtr<MenuItem> createWithSpriteFrameName(const std::string& frame, Callback callback);
+
+    // The first button named `name` (Node::setName) in the tree under `root` that shows: it
+    // and every node above it up to `root` are visible. Null when there is none. Replays name
+    // buttons this way.
+    static MenuItem* findVisible(Node* root, std::string_view name);
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
