@@ -239,6 +239,31 @@ TEST_F(FrontEnd, EveryReplayNameFindsItsButton) {
     EXPECT_NE(front<IntroScene>()->replayButton("helpClose"), nullptr);
 }
 
+TEST_F(FrontEnd, ArrowsMoveAFocusAndEnterPressesIt) {
+    MenuScene* m = showMenu();
+    EventDispatcher& input = Director::instance().eventDispatcher();
+    auto press = [&](KeyCode key) {
+        input.keyPressed(key);
+        input.keyReleased(key);
+        frames(1);
+    };
+    press(KeyCode::Right);
+    EXPECT_EQ(m->mainMenu->focusedItem(), button("play"));
+    EXPECT_FLOAT_EQ(button("play")->scale(), 1.12f);
+    press(KeyCode::Left);  // wraps round to the last
+    EXPECT_EQ(m->mainMenu->focusedItem(), button("exit"));
+    EXPECT_FLOAT_EQ(button("play")->scale(), 1.0f);
+    press(KeyCode::Right);
+    press(KeyCode::Enter);
+    EXPECT_EQ(m->menuState, MenuScene::kWorldMap);
+    EXPECT_EQ(m->mainMenu->focusedItem(), nullptr);  // a disabled menu lets go of its focus
+    // Only the menu in front hears the keys: the house plan's first button now.
+    press(KeyCode::Down);
+    EXPECT_EQ(m->worldMenu->focusedItem(), button("tutorial"));
+    press(KeyCode::Space);
+    EXPECT_EQ(m->menuState, MenuScene::kLevelGrid);
+}
+
 // ---- House plan ----
 
 struct LockCase {

@@ -106,6 +106,7 @@ bool IntroScene::init() {
     close->setPosition(60, h - 60);
     ct::RefPtr<ct::Menu> menu = ct::Menu::create({close.get()});
     menu->setPosition(0, 0);
+    menu->setKeyboardFocus(true);
     addChild(menu, 3);
 
     ct::TouchListener touches;

@@ -219,6 +219,7 @@ void MenuScene::buildHome() {
     exit->setPosition(w / 2 - 250, 70);
     mainMenu = ct::Menu::create({play.get(), help.get(), options.get(), exit.get()});
     mainMenu->setPosition(0, 0);
+    mainMenu->setKeyboardFocus(true);
     addChild(mainMenu, kZHomeButtons);
 }
 
@@ -235,6 +236,7 @@ void MenuScene::buildExitPanel() {
     no->setPosition(150, 280);
     exitMenu = ct::Menu::create({yes.get(), no.get()});
     exitMenu->setPosition(0, 0);
+    exitMenu->setKeyboardFocus(true);
     exitMenu->setEnabled(false);
     exitPanel->addChild(exitMenu);
 }
@@ -257,6 +259,7 @@ void MenuScene::buildOptionsPanel() {
     soundOnButton->setVisible(!on);
     optionsMenu = ct::Menu::create({close.get(), soundOffButton.get(), soundOnButton.get()});
     optionsMenu->setPosition(0, 0);
+    optionsMenu->setKeyboardFocus(true);
     optionsMenu->setEnabled(false);
     optionsPanel->addChild(optionsMenu);
 }
@@ -371,6 +374,7 @@ void MenuScene::buildWorldMap() {
 
     worldMenu = ct::Menu::create();
     worldMenu->setPosition(0, 0);
+    worldMenu->setKeyboardFocus(true);
     worldMenu->setEnabled(false);
     worldMap->addChild(worldMenu);
 
@@ -511,6 +515,7 @@ void MenuScene::buildLevelGrid() {
 
     levelMenu = ct::Menu::create();
     levelMenu->setPosition(0, 0);
+    levelMenu->setKeyboardFocus(true);
     levelMenu->setEnabled(false);
     levelGrid->addChild(levelMenu, 2);
     for (int number = 1; number <= kLevels; ++number) {
@@ -651,6 +656,7 @@ void MenuScene::buildMessagePanel() {
     close->setPosition(60, panel.height - kMessageOverhang - 60);
     textCloseMenu = ct::Menu::create({close.get()});
     textCloseMenu->setPosition(0, 0);
+    textCloseMenu->setKeyboardFocus(true);
     textCloseMenu->setEnabled(false);
     textPanel->addChild(textCloseMenu);
 }

@@ -54,6 +54,11 @@ class Menu : public Layer {
     void addItem(MenuItem* item, int z = 0);
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
+    // Keyboard use on a desktop: arrow keys move a focus (the focused button is drawn a
+    // little larger) through the menu's visible, enabled buttons in their order, and Enter or
+    // Space presses the focused one. Off by default; only an enabled menu that shows hears keys.
+    void setKeyboardFocus(bool on);
+    MenuItem* focusedItem() const { return focused_; }
     void alignItemsHorizontally(float padding);
     void alignItemsVertically(float padding);
 
@@ -62,9 +67,13 @@ class Menu : public Layer {
   private:
     Menu();
     MenuItem* itemAt(Vec2 world) const;
+    void moveFocus(int step);
+    void setFocus(MenuItem* item);
 
     TouchListener* listener_ = nullptr;
+    KeyListener* keys_ = nullptr;
     MenuItem* pressed_ = nullptr;
+    MenuItem* focused_ = nullptr;
     bool enabled_ = true;
 };
 
