@@ -123,7 +123,15 @@ class Walls:
         if {"L", "R"} <= f:
             return ("free", "V")
         if len(f) == 1:
-            return ("straight", next(iter(f)))
+            d = next(iter(f))
+            # A wall standing free on both sides that another wall meets from one side stays
+            # part of its free run, so the run keeps one face across the junction.
+            along = ("U", "D") if d in "LR" else ("L", "R")
+            across = {"L", "R"} if d in "LR" else {"U", "D"}
+            near = [(x + DIRS[a][0], y + DIRS[a][1]) for a in along]
+            if all(self.wall(*n) for n in near) and any(across <= self.faces(*n) for n in near):
+                return ("free", "V" if d in "LR" else "H")
+            return ("straight", d)
         if len(f) == 2:
             return ("ext", frozenset(f))
         diag = {
