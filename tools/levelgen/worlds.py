@@ -174,7 +174,7 @@ LEVELS = {
         lv("shelves and patrols", M, split=3, cover=1, hero=1, black=3, hide=4, cheese=9),
         lv("four cats among the books", L, split=4, hero=1, black=3, robot=1, hide=4, cheese=9, big=2, pickups=[DOG]),
         lv("the great library", XL, split=4, hero=1, black=4, hide=5, cheese=10, big=2),
-        lv("the hero and five black cats", XL, split=5, cover=1, hero=1, black=5, hide=5, cheese=11, big=3,
+        lv("the hero and four black cats", XL, split=5, cover=2, hero=1, black=4, hide=6, cheese=11, big=3,
            pickups=[DOG]),
     ],
     9: [
@@ -200,7 +200,7 @@ LEVELS = {
         lv("traps and tubes", L, split=4, sealed=2, tubes=1, black=3, robot=1, spikes=3, traps=1, hide=3, cheese=10,
            big=2),
         lv("the banquet", XL, split=4, sealed=2, hero=1, black=3, robot=2, oil=3, spikes=3, hide=4, cheese=11, big=2),
-        lv("the grand dinner", XL, split=5, sealed=2, tubes=1, hero=1, black=4, robot=2, slow=3, spikes=4, hide=5,
+        lv("the grand dinner", XL, split=5, sealed=2, tubes=1, hero=1, black=3, robot=2, slow=3, spikes=4, hide=6,
            cheese=12, big=3),
     ],
     11: [
@@ -215,7 +215,7 @@ LEVELS = {
         lv("spikes in the dark", XL, split=5, black=4, robot=2, spikes=5, holes=2, hide=5, cheese=11, big=2),
         lv("the whole upstairs", XL, split=5, sealed=2, tubes=2, hero=1, black=4, robot=2, oil=3, spikes=3, hide=5,
            cheese=12, big=3),
-        lv("the last room of the house", XL, split=6, sealed=3, tubes=2, hero=1, black=5, robot=2, slow=3, oil=3,
-           spikes=4, traps=1, hide=6, cheese=12, big=3),
+        lv("the last room of the house", XL, split=6, sealed=3, tubes=2, hero=1, black=4, robot=2, slow=3, oil=3,
+           spikes=4, traps=1, hide=7, cheese=12, big=3),
     ],
 }
