@@ -60,9 +60,9 @@ void EngineSprites(benchmark::State& state) {
     Director& director = Director::instance();
     RefPtr<Scene> scene = Scene::create();
     for (const Quad& q : field.quads) {
-        RefPtr<SpriteFrame> frame =
-            SpriteFrame::create(field.sheet, {float(q.src.x), float(q.src.y), 64, 64}, false, {}, {64, 64});
-        RefPtr<Sprite> sprite = Sprite::createWithSpriteFrame(frame);
+        RefPtr<SpriteFrame> frame = SpriteFrame::create(
+            field.sheet.get(), {float(q.src.x), float(q.src.y), 64, 64}, false, {}, {64, 64});
+        RefPtr<Sprite> sprite = Sprite::createWithSpriteFrame(frame.get());
         sprite->setAnchorPoint({0, 0});
         // Same pixels as the raw loop: dst is in window rows (y down).
         sprite->setPosition(float(q.dst.x), float(640 - q.dst.y - 64));

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "PathSearch.h"
-#include "PathSearchReference.h"
+#include "Classes/search/PathSearch.h"
 #include "path_search_maps.h"
+#include "tests/support/PathSearchReference.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
 
 struct BenchGrid {
     std::string name;

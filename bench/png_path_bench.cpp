@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "MarkerPool.h"
+#include "Classes/route/MarkerPool.h"
 #include "engine/app/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -57,13 +57,14 @@ struct FullRoute {
         Image image;
         image.initWithSurface(s);
         dotTexture = Texture::createWithImage(image);
-        SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(dotTexture), PngPath::kDotPicture);
+        SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::create(dotTexture.get()).get(),
+                                                    PngPath::kDotPicture);
 
         scene = Scene::create();
         gameLayer = Node::create();
         scene->addChild(gameLayer);
         for (MarkerPool* p : {&pool, &fresh}) {
-            p->create(gameLayer, {-32, -32, 1024, 704});
+            p->create(gameLayer.get(), {-32, -32, 1024, 704});
             layOut(*p);
         }
         fresh.dots()->setCaching(false);

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "PictureTable.h"
-#include "RoomBaker.h"
-#include "Utils.h"
+#include "Classes/level/PictureTable.h"
+#include "Classes/level/RoomBaker.h"
+#include "Classes/level/Utils.h"
 #include "engine/app/Director.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"

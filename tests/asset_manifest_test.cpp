@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "PictureTable.h"
+#include "Classes/level/PictureTable.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // Timed actions and call-backs, stepped frame by frame at 1/60 s.
 #include "engine/actions/Action.h"
-#include "engine/scene/Node.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Node.h"
 #include "support/Headless.h"
 
 namespace ct::test {
@@ -154,7 +154,7 @@ TEST_F(Actions, FollowKeepsTheTargetCentredInsideBounds) {
     RefPtr<Node> world = add();
     RefPtr<Node> hero = Node::create();
     world->addChild(hero);
-    world->runAction(Follow::create(hero, {0, 0, 2000, 1000}));
+    world->runAction(Follow::create(hero.get(), {0, 0, 2000, 1000}));
     hero->setPosition(1000, 500);
     frames(1);
     EXPECT_EQ(world->position(), Vec2(480 - 1000, 320 - 500));
@@ -177,14 +177,15 @@ TEST_F(HeadlessTest, AnimateShowsEachFrameForItsDelayAndCanRestore) {
     Texture* sheet = TextureCache::instance().addImage("frames.png");
     ASSERT_TRUE(sheet);
     std::vector<RefPtr<SpriteFrame>> frames3;
-    for (int i = 0; i < 3; ++i) frames3.push_back(SpriteFrame::create(sheet, {float(i * 10), 0, 10, 10}, false, {}, {10, 10}));
-    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrame(frames3[0]);
+    for (int i = 0; i < 3; ++i)
+        frames3.push_back(SpriteFrame::create(sheet, {float(i * 10), 0, 10, 10}, false, {}, {10, 10}));
+    RefPtr<Sprite> sprite = Sprite::createWithSpriteFrame(frames3[0].get());
     RefPtr<SpriteFrame> original = SpriteFrame::create(sheet, {0, 0, 30, 10}, false, {}, {30, 10});
-    sprite->setSpriteFrame(original);
+    sprite->setSpriteFrame(original.get());
     scene()->addChild(sprite);
     RefPtr<Animation> animation = Animation::create(frames3, 0.1f);  // 6 frames of 1/60 s each
     animation->setRestoreOriginalFrame(true);
-    sprite->runAction(Animate::create(animation));
+    sprite->runAction(Animate::create(animation.get()));
     std::vector<int> shown;
     for (int i = 0; i < 18; ++i) {
         this->frames(1);

@@ -24,7 +24,7 @@ class Input : public HeadlessTest {
             log.push_back(name + " moved " + std::to_string(int(t.location.x)));
         };
         l.onTouchEnded = [&log, name](const Touch&) { log.push_back(name + " ended"); };
-        input().addTouchListener(node, l);
+        input().addTouchListener(node.get(), l);
         return node;
     }
 };
@@ -77,7 +77,7 @@ TEST_F(Input, ButtonsShowThePressedLookAndFireOnRelease) {
     int fired = 0;
     RefPtr<MenuItem> item = MenuItem::createWithFile("button.png", [&](MenuItem*) { ++fired; });
     item->setPosition(200, 200);
-    RefPtr<Menu> menu = Menu::create({item});
+    RefPtr<Menu> menu = Menu::create({item.get()});
     scene()->addChild(menu);
     frames(1);
 

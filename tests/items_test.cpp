@@ -3,9 +3,9 @@
 #include <map>
 #include <memory>
 
-#include "AstarNode.h"
-#include "Items.h"
-#include "TiledMap.h"
+#include "Classes/items/Items.h"
+#include "Classes/level/AstarNode.h"
+#include "Classes/level/TiledMap.h"
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -125,7 +125,7 @@ TEST_F(ItemsTest, OneOfEachKindIsMadeInTheLevelsOrderWithItsPicturesAndIds) {
     m.door->objectType = Items::kDoor;
     t.wall(23, 1);  // door: left is a wall, right (25, 1) open, below a wall -> "Left"
 
-    const LevelItems level = Items::createForLevel(m, layer_);
+    const LevelItems level = Items::createForLevel(m, layer_.get());
 
     struct Expected {
         int kind, id, column;
@@ -257,7 +257,7 @@ TEST_F(ItemsTest, NumberingMatchesTheLevelSetUpExample) {
     t.put(m.bigCheeses, 5, 0, Items::kBigCheese);
     t.put(m.oilSpills, 6, 0, Items::kOil);
     m.door = t.at(7, 1);
-    const LevelItems level = Items::createForLevel(m, layer_);
+    const LevelItems level = Items::createForLevel(m, layer_.get());
     std::vector<int> ids;
     for (const auto& item : level.items) ids.push_back(item->id);
     EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4, 5, Items::kNotNumbered, 6}));
@@ -273,7 +273,7 @@ TEST_F(ItemsTest, BadMapDataIsLoggedAndTheRestOfTheLevelIsStillMade) {
     ct::clearMissingAssets();
     ct::SpriteFrameCache::instance().removeAll();  // no sheet: every picture is missing
     ct::LogCapture log;
-    const LevelItems level = Items::createForLevel(m, layer_);  // and no door
+    const LevelItems level = Items::createForLevel(m, layer_.get());  // and no door
     EXPECT_TRUE(log.contains("object kind 150"));
     EXPECT_TRUE(log.contains("no door"));
     EXPECT_TRUE(log.contains("cake.png"));
@@ -293,14 +293,14 @@ TEST_F(ItemsTest, PulseSwingsAroundTheRestingScaleForever) {
     t.put(m.cheeses, 0, 0, Items::kCheese);
     t.put(m.oilSpills, 1, 0, Items::kOil);
     m.door = t.at(2, 0);
-    const LevelItems level = Items::createForLevel(m, layer_);
+    const LevelItems level = Items::createForLevel(m, layer_.get());
     struct Swing {
         const ct::Sprite* sprite;
         float rest, low, high;
     };
-    const Swing swings[] = {{level.items[0]->sprite, 0.66f, 0.6f, 0.75f},
-                            {level.items[1]->sprite, 0.5f, 0.44f, 0.6f},
-                            {level.door->secondSprite, 0.7f, 0.6f, 0.75f}};
+    const Swing swings[] = {{level.items[0]->sprite.get(), 0.66f, 0.6f, 0.75f},
+                            {level.items[1]->sprite.get(), 0.5f, 0.44f, 0.6f},
+                            {level.door->secondSprite.get(), 0.7f, 0.6f, 0.75f}};
     // Each quarter of the swing lasts 0.2 s (12 frames); check two full rounds.
     for (int quarter = 1; quarter <= 8; ++quarter) {
         frames(12);
@@ -320,7 +320,7 @@ TEST_F(ItemsTest, ContactCirclesMeetOnTheBoundaryAndNotJustOutside) {
     t.put(m.cheeses, 2, 1, Items::kCheese);        // 50 x 50: 16.5
     t.put(m.oilSpills, 3, 1, Items::kOil);         // 64 x 64 at 0.5: 16
     m.door = t.at(0, 0);
-    const LevelItems level = Items::createForLevel(m, layer_);
+    const LevelItems level = Items::createForLevel(m, layer_.get());
     const Items& bigCheese = *level.items[0];
     const Items& cheese = *level.items[1];
     const Items& oil = *level.items[2];

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "LocalizedString.h"
-#include "LocalizedText.h"
+#include "Classes/text/Language.h"
+#include "Classes/text/LocalizedString.h"
+#include "Classes/text/LocalizedText.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/system/Locale.h"
-#include "platform/Language.h"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "PathSearch.h"
-#include "PathSearchReference.h"
+#include "Classes/search/PathSearch.h"
 #include "engine/core/Log.h"
+#include "tests/support/PathSearchReference.h"
 
 // Readable cells in failure messages.
 void PrintTo(const CellPath::Cell& cell, std::ostream* os) {

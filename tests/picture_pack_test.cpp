@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "PictureTable.h"
+#include "Classes/level/PictureTable.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <functional>
 
-#include "MarkerPool.h"
-#include "PngPath.h"
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
+#include "Classes/route/MarkerPool.h"
+#include "Classes/route/PngPath.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -34,7 +34,7 @@ class PngPathTest : public ct::test::HeadlessTest {
         ASSERT_TRUE(ct::SpriteFrameCache::instance().addSpriteFramesWithFile("dots.plist"));
         layer_ = ct::Node::create();
         scene()->addChild(layer_);
-        segment_.create(layer_);
+        segment_.create(layer_.get());
     }
 
     std::vector<int> shownDots() const {
@@ -142,7 +142,7 @@ TEST_F(PngPathTest, MissingDotPictureIsLoggedAndSegmentsStillWork) {
     ct::SpriteFrameCache::instance().removeAll();
     ct::LogCapture log;
     PngPath bare;
-    bare.create(layer_);
+    bare.create(layer_.get());
     EXPECT_TRUE(log.contains(PngPath::kDotPicture));
     ASSERT_EQ(bare.dots.size(), std::size_t(PngPath::kDots));
     bare.setPos({0, 0}, {45, 0});
@@ -167,7 +167,7 @@ class MarkerPoolTest : public PngPathTest {
         map_.tileSize = 64;
         map_.width = 20;
         map_.height = 12;
-        pool_.create(layer_, MarkerPool::roomArea(map_));
+        pool_.create(layer_.get(), MarkerPool::roomArea(map_));
     }
 
     // Counts screen pixels that differ by more than `tolerance` in any channel.
@@ -208,7 +208,7 @@ TEST_F(MarkerPoolTest, PoolHasThreeHundredSegmentsOnOneTaggedDotLayer) {
     EXPECT_TRUE(pool_.dots()->caching());
 
     // A second level start replaces the pool and its layer.
-    pool_.create(layer_, MarkerPool::roomArea(map_));
+    pool_.create(layer_.get(), MarkerPool::roomArea(map_));
     EXPECT_EQ(layer_->childrenCount(), 1u);
 }
 

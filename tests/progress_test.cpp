@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "Progress.h"
+#include "Classes/progress/Progress.h"
 #include "engine/core/Log.h"
 #include "engine/settings/Settings.h"
 

@@ -2,10 +2,10 @@
 // picture files, checked on the baked pixels.
 #include <fstream>
 
-#include "PartialData.h"
-#include "RoomBaker.h"
-#include "RoomScene.h"
-#include "Utils.h"
+#include "Classes/app/RoomScene.h"
+#include "Classes/level/PartialData.h"
+#include "Classes/level/RoomBaker.h"
+#include "Classes/level/Utils.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
 #include "map_file_fixture.h"
@@ -241,6 +241,22 @@ TEST_F(Room, BrokenRoomFilesAreRefusedOrSkippedWithAMessage) {
         EXPECT_TRUE(log.contains(std::string(name) + ".xml")) << name;
     }
     EXPECT_EQ(Director::instance().designResolution(), Size(960, 640));
+}
+
+// The room is drawn at its own size; the design resolution set before (whatever it was)
+// is the one in force after, whether the room baked or was refused.
+TEST_F(Room, BakingRestoresThePreviousDesignResolution) {
+    writeRoom("wide", R"(<root width="300" height="200"><layers><layer>
+        <sprite x="20" y="20" atlas="p/" sprite="Blue"/></layer></layers></root>)");
+    Director& director = Director::instance();
+    for (const Size before : {Size(1024, 768), Size(480, 320)}) {
+        director.setDesignResolution(before.width, before.height);
+        EXPECT_TRUE(RoomBaker::bake("wide", table_));
+        EXPECT_EQ(director.designResolution(), before);
+        LogCapture log;
+        EXPECT_FALSE(RoomBaker::bake("missing", table_));
+        EXPECT_EQ(director.designResolution(), before);
+    }
 }
 
 TEST_F(Room, BakedSpriteShowsTheRoomUprightFromItsBottomLeft) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 #include "map_file_fixture.h"

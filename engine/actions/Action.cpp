@@ -24,7 +24,7 @@ void IntervalAction::startWithTarget(Node* target) {
 }
 
 void IntervalAction::step(float dt) {
-    elapsed_ += dt;
+    elapsed_ += double(dt);
     if (!target_) return;
     const double t = duration_ <= kTimeTolerance ? 1.0 : std::min(1.0, elapsed_ / duration_);
     update(isDone() ? 1.0f : float(t));
@@ -92,7 +92,7 @@ void Blink::stop() {
 
 void Blink::update(float t) {
     if (times_ <= 0) return;
-    const float slice = 1.0f / times_;
+    const float slice = 1.0f / static_cast<float>(times_);
     const float m = std::fmod(t, slice);
     target_->setVisible(t >= 1.0f ? originalVisible_ : m > slice / 2);
 }
@@ -125,7 +125,7 @@ void Sequence::stop() {
 void Sequence::step(float dt) {
     double remaining = dt;
     while (index_ < actions_.size()) {
-        Action* child = actions_[index_];
+        Action* child = actions_[index_].get();
         if (!childStarted_) {
             child->startWithTarget(target_);
             childStarted_ = true;
@@ -161,7 +161,7 @@ void Spawn::stop() {
 }
 
 void Spawn::step(float dt) {
-    elapsed_ += dt;
+    elapsed_ += double(dt);
     for (auto& a : actions_) {
         if (!a->target() || a->isDone()) continue;
         a->step(dt);
@@ -225,7 +225,7 @@ void Animate::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     shownIndex_ = -1;
     auto* sprite = dynamic_cast<Sprite*>(target);
-    originalFrame_ = sprite ? sprite->spriteFrame() : nullptr;
+    originalFrame_.reset(sprite ? sprite->spriteFrame() : nullptr);
 }
 
 void Animate::stop() {
@@ -246,7 +246,7 @@ void Animate::update(float t) {
     std::size_t index = std::min(total - 1, std::size_t(double(t) * double(total) + 1e-6));
     index %= frames.size();
     if (int(index) != shownIndex_) {
-        sprite->setSpriteFrame(frames[index]);
+        sprite->setSpriteFrame(frames[index].get());
         shownIndex_ = int(index);
     }
 }

@@ -238,7 +238,7 @@ class Animate : public IntervalAction {
     static RefPtr<Animate> create(Animation* animation);
     void startWithTarget(Node* target) override;
     void stop() override;
-    Animation* animation() const { return animation_; }
+    Animation* animation() const { return animation_.get(); }
 
   private:
     explicit Animate(Animation* animation);

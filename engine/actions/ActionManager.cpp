@@ -12,7 +12,7 @@ ActionManager::~ActionManager() = default;
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
-    entries_.push_back({target, action, false});
+    entries_.push_back({target, RefPtr<Action>(action), false});
     action->startWithTarget(target);
 }
 
@@ -46,7 +46,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     for (const auto& entry : entries_) {
-        if (entry.target == target && !entry.dead && entry.action->tag() == tag) return entry.action;
+        if (entry.target == target && !entry.dead && entry.action->tag() == tag) return entry.action.get();
     }
     return nullptr;
 }

@@ -22,7 +22,7 @@ int Application::run(const RunOptions& options) {
     Director& director = Director::instance();
     const bool headless = director.headless();
     const std::uint64_t frameTicks =
-        std::uint64_t(director.animationInterval() * SDL_GetPerformanceFrequency());
+        std::uint64_t(director.animationInterval() * double(SDL_GetPerformanceFrequency()));
     std::uint64_t next = SDL_GetPerformanceCounter();
     std::int64_t done = 0;
     while (!director.shouldQuit() && (options.frames < 0 || done < options.frames)) {

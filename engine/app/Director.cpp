@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include "engine/app/Backend.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #include "engine/render/Label.h"
@@ -28,6 +29,14 @@ bool Director::init(const DirectorConfig& config) {
     renderer_ = std::make_unique<Renderer>(backend_->renderer());
     Renderer::setCurrent(renderer_.get());
     updateProjection();
+    if (config.headless) {
+        // Headless runs keep time by frames: exactly 1000/60 ms each (from a fixed instant),
+        // so anything timed by the clock, a drawn stroke for one, repeats run after run.
+        setClockSource([this] {
+            constexpr std::int64_t kHeadlessEpochMillis = 1'700'000'000'000;
+            return kHeadlessEpochMillis + static_cast<std::int64_t>(frames_) * 1000 / 60;
+        });
+    }
     return true;
 }
 
@@ -43,6 +52,7 @@ void Director::shutdown() {
     closeFonts();
     Renderer::setCurrent(nullptr);
     renderer_.reset();
+    if (backend_ && backend_->headless()) setClockSource({});
     backend_.reset();
     frames_ = 0;
     setCurrentFrame(0);
@@ -88,7 +98,7 @@ Vec2 Director::windowToDesign(float px, float py) const {
 
 void Director::runWithScene(Scene* scene) {
     if (!running_) {
-        running_ = scene;
+        running_.reset(scene);
         if (running_) running_->onEnter();
     } else {
         replaceScene(scene);
@@ -96,7 +106,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    next_ = scene;
+    next_.reset(scene);
 }
 
 void Director::swapScene() {

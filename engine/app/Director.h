@@ -57,7 +57,9 @@ class Director {
     // current frame's update, before drawing. No transition, no stack.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
-    Scene* runningScene() const { return running_; }
+    void runWithScene(const RefPtr<Scene>& scene) { runWithScene(scene.get()); }
+    void replaceScene(const RefPtr<Scene>& scene) { replaceScene(scene.get()); }
+    Scene* runningScene() const { return running_.get(); }
 
     // Pausing stops timers, actions and updates; stopping the animation stops drawing too.
     void pause() { paused_ = true; }

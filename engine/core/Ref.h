@@ -28,7 +28,8 @@ class RefPtr {
   public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
-    RefPtr(T* p) : p_(p) {
+    // Explicit, so a bare pointer never silently becomes (or stops being) an owner.
+    explicit RefPtr(T* p) : p_(p) {
         if (p_) p_->retain();
     }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
@@ -47,10 +48,15 @@ class RefPtr {
     }
 
     T* get() const { return p_; }
+    // Takes a (further) reference to p, releasing the one held before.
+    void reset(T* p = nullptr) { RefPtr(p).swap(*this); }
+    void swap(RefPtr& o) noexcept { std::swap(p_, o.p_); }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    operator T*() const { return p_; }
+    friend bool operator==(const RefPtr& a, const RefPtr& b) { return a.p_ == b.p_; }
+    friend bool operator==(const RefPtr& a, const T* b) { return a.p_ == b; }
+    friend bool operator==(const RefPtr& a, std::nullptr_t) { return a.p_ == nullptr; }
 
     // Gives up ownership without releasing; the caller takes over the reference.
     T* detach() { return std::exchange(p_, nullptr); }

@@ -13,14 +13,14 @@ RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
     RefPtr<RenderTexture> target(new RenderTexture());
     target->texture_ = texture;
     target->setContentSize(texture->contentSize());
-    TextureCache::instance().registerForRestore(texture);
+    TextureCache::instance().registerForRestore(texture.get());
     return target;
 }
 
 void RenderTexture::begin(float designHeight) {
     Renderer* renderer = Renderer::current();
     if (!renderer || drawing_) return;
-    renderer->pushTarget(texture_, designHeight > 0 ? designHeight : float(texture_->height()));
+    renderer->pushTarget(texture_.get(), designHeight > 0 ? designHeight : float(texture_->height()));
     drawing_ = true;
 }
 
@@ -40,7 +40,7 @@ void RenderTexture::end() {
 }
 
 RefPtr<Sprite> RenderTexture::sprite() const {
-    RefPtr<Sprite> sprite = Sprite::createWithTexture(texture_);
+    RefPtr<Sprite> sprite = Sprite::createWithTexture(texture_.get());
     sprite->setAnchorPoint({0, 0});
     return sprite;
 }

@@ -19,7 +19,7 @@ class RenderTexture : public Node {
     void clear(Color4B color);
     void end();
 
-    Texture* texture() const { return texture_; }
+    Texture* texture() const { return texture_.get(); }
     // A sprite over the texture, anchored at its bottom-left.
     RefPtr<Sprite> sprite() const;
     // Copies the pixels into an image (first row = top), for saving.

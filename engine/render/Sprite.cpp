@@ -51,12 +51,12 @@ bool Sprite::initWithTexture(Texture* texture, Rect rect) {
         setContentSize({});
         return false;
     }
-    setSpriteFrame(SpriteFrame::create(texture, rect, false, {}, rect.size));
+    setSpriteFrame(SpriteFrame::create(texture, rect, false, {}, rect.size).get());
     return true;
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
-    frame_ = frame;
+    frame_.reset(frame);
     setContentSize(frame ? frame->originalSize() : Size{});
 }
 

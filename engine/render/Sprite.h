@@ -24,7 +24,7 @@ class Sprite : public Node {
     void setSpriteFrame(SpriteFrame* frame);
     // Looks the frame up in the sprite-frame cache; a missing name is logged and ignored.
     void setSpriteFrame(const std::string& name);
-    SpriteFrame* spriteFrame() const { return frame_; }
+    SpriteFrame* spriteFrame() const { return frame_.get(); }
     Texture* texture() const { return frame_ ? frame_->texture() : nullptr; }
 
     void setFlippedX(bool flipped) { flipX_ = flipped; }

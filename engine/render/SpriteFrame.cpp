@@ -5,7 +5,7 @@ namespace ct {
 RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture, Rect rect, bool rotated, Vec2 offset,
                                         Size originalSize) {
     RefPtr<SpriteFrame> frame(new SpriteFrame());
-    frame->texture_ = texture;
+    frame->texture_.reset(texture);
     frame->rect_ = rect;
     frame->rotated_ = rotated;
     frame->offset_ = offset;
@@ -18,7 +18,7 @@ Texture* SpriteFrame::uprightTexture() {
         uprightTried_ = true;
         upright_ = texture_->regionCopy(rect_, rotated_);
     }
-    return upright_;
+    return upright_.get();
 }
 
 RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture) {

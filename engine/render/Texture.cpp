@@ -204,7 +204,7 @@ Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
     const std::size_t index = (ux == 0 ? 4u : 0u) | (columnsNegative ? 2u : 0u) | (rowsNegative ? 1u : 0u);
     if (!oriented_[index])
         oriented_[index] = copyMapped({0, 0, float(width_), float(height_)}, ux, uy, vx, vy);
-    return oriented_[index];
+    return oriented_[index].get();
 }
 
 void Texture::setModulation(Color3B color, std::uint8_t alpha, bool plainCopy) {

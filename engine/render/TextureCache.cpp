@@ -21,7 +21,7 @@ Texture* TextureCache::addImage(const std::string& name) {
         noteMissingAsset("picture", name);
         return nullptr;
     }
-    return addTexture(name, texture);
+    return addTexture(name, texture.get());
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& name) const {

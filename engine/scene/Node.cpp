@@ -73,7 +73,7 @@ void Node::removeFromParent(bool cleanup) {
 
 Node* Node::getChildByTag(int tag) const {
     for (const auto& child : children_) {
-        if (child->tag_ == tag) return child;
+        if (child->tag_ == tag) return child.get();
     }
     return nullptr;
 }

@@ -24,6 +24,10 @@ class Node : public Ref {
     // Children. The parent holds a reference; removing with clean-up stops the child's
     // actions and call-backs.
     void addChild(Node* child, int localZOrder = 0, int tag = -1);
+    template <class T>
+    void addChild(const RefPtr<T>& child, int localZOrder = 0, int tag = -1) {
+        addChild(static_cast<Node*>(child.get()), localZOrder, tag);
+    }
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
@@ -80,6 +84,10 @@ class Node : public Ref {
 
     // Actions (run while the node is in the running scene and not paused).
     Action* runAction(Action* action);
+    template <class T>
+    Action* runAction(const RefPtr<T>& action) {
+        return runAction(static_cast<Action*>(action.get()));
+    }
     void stopAllActions();
     void stopAction(Action* action);
     void stopActionByTag(int tag);
@@ -89,7 +97,7 @@ class Node : public Ref {
     // Scheduling: update(dt) every frame, or keyed call-backs at an interval.
     void scheduleUpdate(int priority = 0);
     void unscheduleUpdate();
-    virtual void update(float dt) {}
+    virtual void update(float /*dt*/) {}
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
     void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
@@ -116,7 +124,7 @@ class Node : public Ref {
 
   protected:
     Node() = default;
-    virtual void draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {}
+    virtual void draw(Renderer& /*renderer*/, const Affine& /*transform*/, std::uint8_t /*opacity*/) {}
     void sortChildrenIfNeeded();
 
   private:

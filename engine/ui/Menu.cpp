@@ -7,7 +7,7 @@ namespace ct {
 
 RefPtr<MenuItem> MenuItem::create(Node* picture, Callback callback) {
     RefPtr<MenuItem> item(new MenuItem());
-    item->picture_ = picture;
+    item->picture_.reset(picture);
     item->callback_ = std::move(callback);
     if (picture) {
         item->setContentSize(picture->contentSize());
@@ -19,11 +19,11 @@ RefPtr<MenuItem> MenuItem::create(Node* picture, Callback callback) {
 }
 
 RefPtr<MenuItem> MenuItem::createWithFile(const std::string& file, Callback callback) {
-    return create(Sprite::create(file), std::move(callback));
+    return create(Sprite::create(file).get(), std::move(callback));
 }
 
 RefPtr<MenuItem> MenuItem::createWithSpriteFrameName(const std::string& frame, Callback callback) {
-    return create(Sprite::createWithSpriteFrameName(frame), std::move(callback));
+    return create(Sprite::createWithSpriteFrameName(frame).get(), std::move(callback));
 }
 
 void MenuItem::setEnabled(bool enabled) {

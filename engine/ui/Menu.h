@@ -26,7 +26,7 @@ class MenuItem : public Node {
     void selected();
     void unselected();
     void activate();
-    Node* picture() const { return picture_; }
+    Node* picture() const { return picture_.get(); }
     void setCallback(Callback callback) { callback_ = std::move(callback); }
 
   private:

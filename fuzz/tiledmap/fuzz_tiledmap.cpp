@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "TiledMap.h"
+#include "Classes/level/TiledMap.h"
 #include "engine/core/Log.h"
 
 namespace {

@@ -58,7 +58,7 @@ class HeadlessTest : public ::testing::Test {
     void TearDown() override;
 
     // The scene the test draws; running from SetUp on.
-    Scene* scene() const { return scene_; }
+    Scene* scene() const { return scene_.get(); }
     // Steps n frames (update, scene change, draw).
     void frames(int n);
     // The last drawn frame's pixel at design (x, y), y up.

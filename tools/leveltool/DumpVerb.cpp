@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Classes/level/TiledMap.h"
 #include "LevelFiles.h"
-#include "TiledMap.h"
 #include "Verbs.h"
 
 namespace {

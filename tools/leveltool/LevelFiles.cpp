@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "Classes/level/TiledMap.h"
 #include "LevelWriter.h"
-#include "TiledMap.h"
 #include "TmxReader.h"
 #include "engine/core/Log.h"
 

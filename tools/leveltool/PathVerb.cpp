@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Classes/level/TiledMap.h"
+#include "Classes/search/PathSearch.h"
 #include "LevelFiles.h"
-#include "PathSearch.h"
-#include "TiledMap.h"
 #include "Verbs.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "LocalizedText.h"
+#include "Classes/text/LocalizedText.h"
 
 namespace {
 

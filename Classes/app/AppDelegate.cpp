@@ -1,0 +1,52 @@
+#include "Classes/app/AppDelegate.h"
+
+#include "Classes/app/PausesOnBackground.h"
+#include "Classes/app/StartScene.h"
+#include "Classes/level/GameConstants.h"
+#include "Classes/progress/Progress.h"
+#include "engine/app/Director.h"
+#include "engine/audio/Audio.h"
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    ct::Director& director = ct::Director::instance();
+    if (!director.hasView()) {
+        ct::DirectorConfig view;
+        view.title = "My Game";
+        if (!director.init(view)) return false;
+    }
+    director.setDesignResolution(game::kDesignWidth, game::kDesignHeight);
+    director.setDisplayStats(false);
+    director.setAnimationInterval(game::kFrameStep);
+    director.runWithScene(firstScene ? firstScene() : StartScene::scene());
+    director.resume();
+    ct::Audio& audio = ct::Audio::instance();
+    for (const char* effect : kPreloadedEffects) audio.preloadEffect(effect);
+    Progress::setFromHelp(false);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    ct::Director& director = ct::Director::instance();
+    director.pause();
+    director.stopAnimation();
+    if (ct::Scene* running = director.runningScene()) {
+        // Held for the step: pausing may change the scene's children.
+        const std::vector<ct::RefPtr<ct::Node>> children = running->children();
+        if (!children.empty()) {
+            auto* level = dynamic_cast<PausesOnBackground*>(children.front().get());
+            if (level && level->pauseButtonReady()) level->pauseFromBackground();
+        }
+    }
+    ct::Audio::instance().pauseBackgroundMusic();
+    ct::Audio::instance().pauseAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    ct::Director& director = ct::Director::instance();
+    director.resume();
+    director.startAnimation();
+    if (Progress::soundOn()) {
+        ct::Audio::instance().resumeBackgroundMusic();
+        ct::Audio::instance().resumeAllEffects();
+    }
+}

@@ -1,0 +1,163 @@
+#include "Classes/app/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <type_traits>
+
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+// "W-L": world 1-11, level 0-9, plain decimal.
+bool readLevel(CommandLine& into, const std::string& text) {
+    const auto dash = text.find('-');
+    if (dash == std::string::npos) return false;
+    int world = 0, level = 0;
+    if (!parseNumber(text.substr(0, dash), world) || !parseNumber(text.substr(dash + 1), level)) return false;
+    if (!game::isLevel(world, level)) return false;
+    into.level = LevelId{world, level};
+    return true;
+}
+
+// "WxH", each side 64-16384.
+bool readWindow(CommandLine& into, const std::string& text) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h)) return false;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+    into.windowWidth = w;
+    into.windowHeight = h;
+    return true;
+}
+
+bool readLanguage(CommandLine& into, const std::string& text) {
+    if (text.size() != 2 || text[0] < 'a' || text[0] > 'z' || text[1] < 'a' || text[1] > 'z') return false;
+    into.language = text;
+    return true;
+}
+
+// The readers shared by many rows, each bound to the field it fills.
+template <auto Field>
+bool setSwitch(CommandLine& into, const std::string&) {
+    into.*Field = true;
+    return true;
+}
+
+template <auto Field>
+bool setText(CommandLine& into, const std::string& text) {
+    if (text.empty()) return false;
+    into.*Field = text;
+    return true;
+}
+
+template <class T>
+struct ValueOf {
+    using type = T;
+};
+template <class T>
+struct ValueOf<std::optional<T>> {
+    using type = T;
+};
+
+// A whole number, never negative, into a plain or an optional field.
+template <auto Field>
+bool setCount(CommandLine& into, const std::string& text) {
+    using Stored = std::remove_reference_t<decltype(into.*Field)>;
+    typename ValueOf<Stored>::type number{};
+    if (!parseNumber(text, number)) return false;
+    if constexpr (std::is_signed_v<decltype(number)>) {
+        if (number < 0) return false;
+    }
+    into.*Field = number;
+    return true;
+}
+
+using C = CommandLine;
+constexpr CommandLine::Option kOptions[] = {
+    {"--help", nullptr, "show this help and exit (also -h)", setSwitch<&C::help>},
+    {"--data", "DIR", "read the game's data from DIR (default: the built assets)", setText<&C::dataDir>},
+    {"--lang", "CODE", "play in this two-letter language (en, fr, de, ...)", readLanguage},
+    {"--level", "W-L", "start straight into world W (1-11), level L (0-9)", readLevel},
+    {"--window", "WxH", "window size in pixels (default 960x640)", readWindow},
+    {"--fullscreen", nullptr, "start in full screen (F11 or Alt+Enter toggles)", setSwitch<&C::fullscreen>},
+    {"--headless", nullptr, "draw in memory, no window, no sound device", setSwitch<&C::headless>},
+    {"--frames", "N", "run N frames, then exit", setCount<&C::frames>},
+    {"--screenshot", "FILE", "save the last frame as a PNG", setText<&C::screenshot>},
+    {"--seed", "N", "seed the random source", setCount<&C::seed>},
+    {"--strict-assets", nullptr, "exit with status 3 and list them if any data file was missing",
+     setSwitch<&C::strictAssets>},
+    {"--bake-room", "NAME", "bake the room picture file NAME.xml (with --out FILE.png), then exit",
+     setText<&C::bakeRoom>},
+    {"--out", "FILE", "output of --bake-room", setText<&C::out>},
+    {"--list-pictures", nullptr, "print the built-in picture table, then exit", setSwitch<&C::listPictures>},
+};
+
+const CommandLine::Option* findOption(const std::string& name) {
+    const std::string& wanted = name == "-h" ? std::string("--help") : name;
+    for (const CommandLine::Option& option : kOptions) {
+        if (wanted == option.name) return &option;
+    }
+    return nullptr;
+}
+
+std::string optionLabel(const CommandLine::Option& option) {
+    std::string label = option.name;
+    if (option.value) label += std::string(" ") + option.value;
+    return label;
+}
+
+}  // namespace
+
+std::span<const CommandLine::Option> CommandLine::options() {
+    return kOptions;
+}
+
+const std::string& CommandLine::usage() {
+    static const std::string text = [] {
+        std::size_t width = 0;
+        for (const Option& option : kOptions) width = std::max(width, optionLabel(option).size());
+        std::string lines = "usage: crumbtrail [options]\n";
+        for (const Option& option : kOptions) {
+            const std::string label = optionLabel(option);
+            lines += "  " + label + std::string(width + 2 - label.size(), ' ') + option.help + "\n";
+        }
+        return lines;
+    }();
+    return text;
+}
+
+std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args, std::string& error) {
+    CommandLine cl;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const Option* option = findOption(arg);
+        if (!option) {
+            error = "crumbtrail: unknown option '" + arg + "' (see --help)";
+            return std::nullopt;
+        }
+        std::string value;
+        if (option->value) {
+            if (i + 1 >= args.size()) {
+                error = "crumbtrail: option " + arg + " needs a value";
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        if (!option->read(cl, value)) {
+            error = "crumbtrail: bad value for " + arg + ": '" + value + "'";
+            return std::nullopt;
+        }
+    }
+    if (!cl.bakeRoom.empty() && cl.out.empty()) {
+        error = "crumbtrail: --bake-room needs --out FILE.png";
+        return std::nullopt;
+    }
+    return cl;
+}

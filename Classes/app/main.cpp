@@ -1,0 +1,137 @@
+// Starts the game: reads the command line, opens the data, the settings and the audio,
+// and runs frames until the player quits (or --frames runs out).
+#include <cstdio>
+#include <filesystem>
+
+#include "Classes/app/AppDelegate.h"
+#include "Classes/app/CommandLine.h"
+#include "Classes/app/RoomScene.h"
+#include "Classes/app/StartScene.h"
+#include "Classes/level/PictureTable.h"
+#include "Classes/level/RoomBaker.h"
+#include "engine/app/Director.h"
+#include "engine/app/Platform.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/AssetStats.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/files/FileUtils.h"
+#include "engine/settings/Settings.h"
+#include "engine/system/Locale.h"
+
+#ifndef CRUMBTRAIL_DEFAULT_DATA_DIR
+#define CRUMBTRAIL_DEFAULT_DATA_DIR "assets"
+#endif
+
+namespace {
+
+// The data beside the executable (build/assets for build/crumbtrail), else the build's.
+std::string defaultDataDir() {
+    const std::string base = ct::executableDir();
+    if (!base.empty()) {
+        const std::filesystem::path beside = std::filesystem::path(base) / "assets";
+        std::error_code ec;
+        if (std::filesystem::is_directory(beside, ec)) return beside.string();
+    }
+    return CRUMBTRAIL_DEFAULT_DATA_DIR;
+}
+
+void listPictures() {
+    for (int i = 0; i < kPictureCount; ++i) {
+        std::printf("%d\t%s\t%s\t%s\n", i, pngPos[i].path, pngPos[i].start, pngPos[i].end);
+    }
+}
+
+// Bakes one room picture file headless and writes it the right way up as a PNG.
+int bakeRoomToPng(const std::string& name, const std::string& out) {
+    ct::DirectorConfig view;
+    view.headless = true;
+    if (!ct::Director::instance().init(view)) return 1;
+    int status = 0;
+    if (auto room = RoomBaker::bake(name)) {
+        ct::Image pixels;
+        if (!room->target->readPixels(pixels) || !pixels.savePng(out)) {
+            std::fprintf(stderr, "crumbtrail: could not write '%s'\n", out.c_str());
+            status = 1;
+        }
+    } else {
+        std::fprintf(stderr, "crumbtrail: room '%s.xml' could not be baked (see the log above)\n",
+                     name.c_str());
+        status = 1;
+    }
+    ct::Director::instance().shutdown();
+    return status;
+}
+
+int strictAssetsStatus() {
+    const auto missing = ct::missingAssets();
+    if (missing.empty()) return 0;
+    std::fprintf(stderr, "crumbtrail: %zu missing data file(s):\n", missing.size());
+    for (const auto& m : missing) std::fprintf(stderr, "  %s %s\n", m.kind.c_str(), m.name.c_str());
+    return 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(CommandLine::usage().c_str(), stdout);
+        return 0;
+    }
+
+    if (options->listPictures) {
+        listPictures();
+        return 0;
+    }
+    const std::string dataDir = options->dataDir.empty() ? defaultDataDir() : options->dataDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) {
+        std::fprintf(stderr, "crumbtrail: data directory '%s' not found\n", dataDir.c_str());
+        return 2;
+    }
+    ct::FileUtils::instance().setDataDir(dataDir);
+    if (!options->language.empty()) ct::setLanguageOverride(options->language);
+    if (options->seed) ct::rng().seed(*options->seed);
+
+    if (!ct::startPlatform(options->headless, error)) {
+        std::fprintf(stderr, "crumbtrail: the platform could not start: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options->bakeRoom.empty()) {
+        const int status = bakeRoomToPng(options->bakeRoom, options->out);
+        ct::stopPlatform();
+        return status;
+    }
+    ct::Settings::instance().openDefault();
+    ct::setLogFile(ct::Settings::preferenceDir() + "crumbtrail.log");
+    ct::Audio::instance().init(options->headless);
+
+    AppDelegate app;
+    if (options->level) {
+        const LevelId level = *options->level;
+        app.firstScene = [level] {
+            ct::RefPtr<ct::Scene> room = RoomScene::scene(level.world, level.level);
+            return room ? room : StartScene::scene();
+        };
+    }
+    ct::RunOptions run;
+    run.view.headless = options->headless;
+    run.view.width = options->windowWidth;
+    run.view.height = options->windowHeight;
+    run.view.fullscreen = options->fullscreen;
+    run.view.title = "My Game";
+    run.frames = options->frames;
+    run.screenshot = options->screenshot;
+    int status = app.run(run);
+
+    ct::Audio::instance().shutdown();
+    ct::stopPlatform();
+    if (status == 0 && options->strictAssets) status = strictAssetsStatus();
+    return status;
+}

@@ -1,0 +1,4 @@
+#include "Classes/play/SceneFlow.h"
+
+SceneFlow::Maker SceneFlow::menu;
+SceneFlow::Maker SceneFlow::level;
