@@ -380,7 +380,9 @@ TEST_F(MouseTest, PickupsLeaveTheirValuesOnTheMouseAndAreUsedUp) {
         EXPECT_EQ(mouse->faster, c.faster);
         EXPECT_EQ(mouse->immortal, c.immortal);
         EXPECT_EQ(mouse->dogBarkPending, c.dog);
-        if (*c.sound) EXPECT_EQ(played(c.sound), 1);
+        if (*c.sound) {
+            EXPECT_EQ(played(c.sound), 1);
+        }
         EXPECT_EQ(int(ct::Audio::instance().events().size()), *c.sound ? 1 : 0);
         EXPECT_FALSE(mouse->takeItem(*item)) << "used up";
     }
