@@ -1,6 +1,6 @@
 #include "Classes/app/AppDelegate.h"
 
-#include "Classes/app/PausesOnBackground.h"
+#include "Classes/play/PausesOnBackground.h"
 #include "Classes/app/StartScene.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/progress/Progress.h"
