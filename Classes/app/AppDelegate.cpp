@@ -1,8 +1,8 @@
 #include "Classes/app/AppDelegate.h"
 
-#include "Classes/play/PausesOnBackground.h"
 #include "Classes/app/StartScene.h"
 #include "Classes/level/GameConstants.h"
+#include "Classes/play/PausesOnBackground.h"
 #include "Classes/progress/Progress.h"
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
