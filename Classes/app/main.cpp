@@ -6,7 +6,7 @@
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/CommandLine.h"
-#include "Classes/app/StartScene.h"
+#include "Classes/frontend/LogoScene.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/PictureTable.h"
 #include "Classes/level/RoomBaker.h"
@@ -33,13 +33,16 @@
 
 namespace {
 
-// The data beside the executable (build/assets for build/crumbtrail), else the build's.
+// The data beside the executable (build/assets for build/crumbtrail), then an installed
+// game's (share/crumbtrail beside bin/crumbtrail), else the build's.
 std::string defaultDataDir() {
     const std::string base = ct::executableDir();
     if (!base.empty()) {
-        const std::filesystem::path beside = std::filesystem::path(base) / "assets";
-        std::error_code ec;
-        if (std::filesystem::is_directory(beside, ec)) return beside.string();
+        const std::filesystem::path dir(base);
+        for (const std::filesystem::path& candidate : {dir / "assets", dir / ".." / "share" / "crumbtrail"}) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+        }
     }
     return CRUMBTRAIL_DEFAULT_DATA_DIR;
 }
@@ -104,6 +107,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ct::FileUtils::instance().setDataDir(dataDir);
+    ct::logf("crumbtrail: data from %s", dataDir.c_str());
     if (!options->language.empty()) ct::setLanguageOverride(options->language);
     // Replays, records and headless runs are repeatable: a seeded random source and a clock
     // that advances exactly one frame step per frame.
@@ -139,14 +143,13 @@ int main(int argc, char** argv) {
     ct::setLogFile(ct::Settings::preferenceDir() + "crumbtrail.log");
     ct::Audio::instance().init(options->headless);
 
-    SceneFlow::level = [] { return GameScene::scene(); };
     AppDelegate app;
     if (options->level) {
         Progress::setWorld(options->level->world);
         Progress::setLevel(options->level->level);
         app.firstScene = [] {
             ct::RefPtr<ct::Scene> level = SceneFlow::make(SceneFlow::level);
-            return level ? level : StartScene::scene();
+            return level ? level : LogoScene::scene();
         };
     }
     ReplayRecorder recorder;
