@@ -33,6 +33,7 @@ struct CommandLine {
     std::string bakeRoom;  // room picture file to bake (without ".xml")
     std::string out;       // where --bake-room writes its PNG
     bool listPictures = false;
+    bool debugOverlay = false;  // levels open with the level makers' overlay shown
 
     // One option: its name, the value it takes, its help line and how it stores a value.
     struct Option {

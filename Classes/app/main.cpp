@@ -7,6 +7,7 @@
 #include "Classes/app/CommandLine.h"
 #include "Classes/app/RoomScene.h"
 #include "Classes/app/StartScene.h"
+#include "Classes/characters/DebugOverlay.h"
 #include "Classes/level/PictureTable.h"
 #include "Classes/level/RoomBaker.h"
 #include "engine/app/Director.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     ct::FileUtils::instance().setDataDir(dataDir);
     if (!options->language.empty()) ct::setLanguageOverride(options->language);
     if (options->seed) ct::rng().seed(*options->seed);
+    DebugOverlay::shownAtStart = options->debugOverlay;
 
     if (!ct::startPlatform(options->headless, error)) {
         std::fprintf(stderr, "crumbtrail: the platform could not start: %s\n", error.c_str());
