@@ -11,7 +11,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ct::Director& director = ct::Director::instance();
     if (!director.hasView()) {
         ct::DirectorConfig view;
-        view.title = "My Game";
+        view.title = game::kTitle;
         if (!director.init(view)) return false;
     }
     director.setDesignResolution(game::kDesignWidth, game::kDesignHeight);

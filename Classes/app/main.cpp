@@ -8,6 +8,7 @@
 #include "Classes/app/RoomScene.h"
 #include "Classes/app/StartScene.h"
 #include "Classes/characters/DebugOverlay.h"
+#include "Classes/level/GameConstants.h"
 #include "Classes/level/PictureTable.h"
 #include "Classes/level/RoomBaker.h"
 #include "engine/app/Director.h"
@@ -127,7 +128,11 @@ int main(int argc, char** argv) {
     run.view.width = options->windowWidth;
     run.view.height = options->windowHeight;
     run.view.fullscreen = options->fullscreen;
-    run.view.title = "My Game";
+    run.view.title = game::kTitle;
+    run.view.icon = ct::FileUtils::instance().fullPath(game::kIconFile);
+    if (run.view.icon.empty() && !options->headless) {
+        ct::logf("crumbtrail: %s is not in the data directory; the window has no icon", game::kIconFile);
+    }
     run.frames = options->frames;
     run.screenshot = options->screenshot;
     int status = app.run(run);
