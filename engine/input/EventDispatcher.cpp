@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app/Director.h"
 #include "engine/scene/Node.h"
 
 namespace ct {
@@ -63,6 +64,8 @@ void EventDispatcher::compact() {
 
 void EventDispatcher::touchBegan(int id, Vec2 location) {
     if (active_) return;  // one touch at a time
+    if (touchObserver) touchObserver(TouchPhase::Began, location);
+    Director::instance().refreshInputOrder();
     active_ = ActiveTouch{{id, location, location, location}, nullptr};
     ++dispatching_;
     scratch_.clear();
@@ -99,6 +102,7 @@ void EventDispatcher::withClaimant(F&& f) {
 
 void EventDispatcher::touchMoved(int id, Vec2 location) {
     if (!active_ || active_->touch.id != id) return;
+    if (touchObserver) touchObserver(TouchPhase::Moved, location);
     active_->touch.previousLocation = active_->touch.location;
     active_->touch.location = location;
     withClaimant([&](TouchListener& l) {
@@ -108,6 +112,7 @@ void EventDispatcher::touchMoved(int id, Vec2 location) {
 
 void EventDispatcher::touchEnded(int id, Vec2 location) {
     if (!active_ || active_->touch.id != id) return;
+    if (touchObserver) touchObserver(TouchPhase::Ended, location);
     active_->touch.previousLocation = active_->touch.location;
     active_->touch.location = location;
     const Touch touch = active_->touch;
@@ -139,6 +144,7 @@ void EventDispatcher::keyPressed(KeyCode key) {
 }
 
 void EventDispatcher::keyReleased(KeyCode key) {
+    if (keyReleaseObserver) keyReleaseObserver(key);
     ++dispatching_;
     const std::size_t count = keyListeners_.size();
     for (std::size_t i = 0; i < count; ++i) {

@@ -22,6 +22,8 @@ struct Touch {
 
 enum class KeyCode { Unknown, Back, Left, Right, Up, Down, Enter, Space, F3, F11 };
 
+enum class TouchPhase { Began, Moved, Ended };
+
 struct TouchListener {
     std::function<bool(const Touch&)> onTouchBegan;
     std::function<void(const Touch&)> onTouchMoved;
@@ -55,6 +57,11 @@ class EventDispatcher {
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
     bool touchActive() const { return active_.has_value(); }
+
+    // See every touch event that is taken in (one touch at a time) and every key released,
+    // before the listeners do: a run's recording.
+    std::function<void(TouchPhase, Vec2)> touchObserver;
+    std::function<void(KeyCode)> keyReleaseObserver;
 
   private:
     struct TouchEntry {

@@ -124,6 +124,9 @@ class Node : public Ref {
     void visit(Renderer& renderer) { visit(renderer, Affine::identity(), 255); }
     // Position of this node in the last drawn frame's order (0 first); for input priority.
     std::uint32_t lastDrawOrder() const { return drawOrder_; }
+    // Numbers the subtree in drawing order as visit() would, without drawing: frames that
+    // are not drawn (headless runs) still give touches the right listener.
+    void orderForInput();
 
   protected:
     Node() = default;
