@@ -28,7 +28,7 @@ class DebugOverlayTest : public CatTest {
         if (!x || !y || x->h != y->h || x->pitch != y->pitch) return false;
         return std::memcmp(x->pixels, y->pixels, std::size_t(x->h) * std::size_t(x->pitch)) == 0;
     }
-    static bool yellowish(ct::Color4B c) { return c.r > 180 && c.g > 160 && c.b < 120; }
+    static bool yellowish(ct::Color4B c) { return c.r > 100 && c.g > 90 && c.b * 3 < c.r; }
 };
 
 const std::vector<std::string> kRoom = {

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr ct::Color4B kCone{255, 230, 40, 200};
+constexpr ct::Color4B kCone{255, 230, 40, 150};
 constexpr ct::Color4B kPath{60, 220, 255, 110};
 constexpr ct::Color4B kHeading{60, 220, 255, 230};
 constexpr ct::Color4B kLink{230, 80, 230, 170};
