@@ -36,6 +36,7 @@ Actor::~Actor() {
         mainNode->stopAllActions();
         mainNode->removeFromParent();
     }
+    if (markerPool.dots()) markerPool.dots()->removeFromParent();
 }
 
 // ---- pictures and animations --------------------------------------------------------------
@@ -83,6 +84,18 @@ void Actor::LoadAnim(const std::string& prefix, int loops, float delay, bool res
 
 void Actor::setAnimation(ct::Animation* animation, int index) {
     animations[index].reset(animation);
+    looped_.erase(index);
+    if (animation) looped(index, animation);
+}
+
+Actor::Looped& Actor::looped(int index, ct::Animation* animation) {
+    Looped& entry = looped_[index];
+    animation->setLoops(1);
+    if (!entry.action || entry.delay != animation->delayPerUnit()) {
+        entry.action = ct::RepeatForever::create(ct::Animate::create(animation));
+        entry.delay = animation->delayPerUnit();
+    }
+    return entry;
 }
 
 bool Actor::playAnimation(int index, int loops, float delay, bool record) {
@@ -97,8 +110,7 @@ bool Actor::playAnimation(int index, int loops, float delay, bool record) {
     if (delay > 0) animation->setDelayPerUnit(delay);
     sprite->stopAllActions();
     if (loops < 0) {
-        animation->setLoops(1);
-        sprite->runAction(ct::RepeatForever::create(ct::Animate::create(animation)));
+        sprite->runAction(looped(index, animation).action);
     } else {
         animation->setLoops(static_cast<unsigned>(std::max(1, loops)));
         sprite->runAction(ct::Animate::create(animation));
@@ -406,6 +418,7 @@ void Actor::onDestroy() {
         mainNode->removeFromParent();
     }
     animations.clear();
+    looped_.clear();
     sprite = nullptr;
     shadow = nullptr;
     mainNode = nullptr;

@@ -44,6 +44,7 @@
 #include "Classes/route/MarkerPool.h"
 #include "Classes/route/RouteWalker.h"
 #include "Classes/search/PathSearch.h"
+#include "engine/actions/Action.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Sprite.h"
@@ -269,4 +270,14 @@ class Actor : public RouteWalker, public PathSearchState {
     // The walking speed of this frame (advances the slide's ticks).
     float stepSpeed(float dt);
     void cleanMarker(PngPath* marker);
+
+  private:
+    // The endless action of each animation, made once (again only when its delay changes), so
+    // turning while walking allocates nothing.
+    struct Looped {
+        ct::RefPtr<ct::Action> action;
+        float delay = 0;
+    };
+    Looped& looped(int index, ct::Animation* animation);
+    std::map<int, Looped> looped_;
 };

@@ -258,7 +258,7 @@ bool Items::update(float dt, const ItemToucher& who, TiledMap* map, bool& tutori
                 break;
         }
     }
-    if (who.isMouse && fx && isTube(kind)) {
+    if (who.isMouse && fx && game::isTubeKind(kind)) {
         if (fx->inTube()) {
             if (fx->inTubeOf(kind)) performBlinkTube();
         } else {
@@ -275,7 +275,7 @@ bool Items::TouchedEnd(ct::Vec2 p, const ItemToucher& mouse, TiledMap* map) {
     const float side = std::min(size.width, size.height);
     if (!(getDistance(p, getPosition()) < 2 * side)) return false;
     if (!mouse.effects || !mouse.effects->inTube()) return false;
-    if (!isTube(kind) || !mouse.effects->inTubeOf(kind)) return false;
+    if (!game::isTubeKind(kind) || !mouse.effects->inTubeOf(kind)) return false;
     playSound("tubeIn.wav");
     performTubeExit(map, mouse);
     return true;
@@ -498,7 +498,7 @@ LevelItems Items::createForLevel(const TiledMap& map, ct::Node* gameLayer) {
             if (itemKind == kSnapTrap) item->TrapAnim();
             if (itemKind == kSpikesRising) item->SpikesAnim(0);
             if (itemKind == kSpikesSinking) item->SpikesAnim(1);
-            if (itemKind >= kArrowUp && itemKind <= kArrowDown) {
+            if (game::isArrowKind(itemKind)) {
                 static constexpr int kDirections[] = {1, 2, 3, 0};  // up, right, left, down
                 item->ArrowAnim(kDirections[itemKind - kArrowUp], item->position);
                 if (gameLayer) gameLayer->addChild(item->secondSprite);
@@ -522,11 +522,11 @@ LevelItems Items::createForLevel(const TiledMap& map, ct::Node* gameLayer) {
     tubes(map.blueTubes, kBlueTube, "Blue");
     tubes(map.yellowTubes, kYellowTube, "Yellow");
     tubes(map.redTubes, kRedTube, "Red");
-    mixed(map.pickups, "pickups", [](int k) { return k >= kClock && k <= kHat; });
+    mixed(map.pickups, "pickups", [](int k) { return game::isPickupKind(k); });
     mixed(map.hidingPlaces, "hiding places", [](int k) { return k == kVase || k == kPlant; });
     mixed(map.traps, "traps", [](int k) {
         return k == kSnapTrap || k == kHole || k == kSpikesRising || k == kSpikesSinking ||
-               (k >= kArrowUp && k <= kArrowDown);
+               game::isArrowKind(k);
     });
     for (const AstarNode* cell : map.oilSpills) {
         if (cell) make(*cell, pictureForKind(kOil), kOil);  // not numbered

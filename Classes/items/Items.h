@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/level/ObjectKinds.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Sprite.h"
@@ -75,33 +76,33 @@ struct LevelItems {
 
 class Items {
   public:
-    // Item kinds: the object numbers of the level map.
-    enum Kind {
-        kCheese = 101,
-        kBigCheese = 102,
-        kDoor = 103,
-        kGreenTube = 104,
-        kBlueTube = 105,
-        kRedTube = 106,
-        kYellowTube = 107,
-        kClock = 130,
-        kPepper = 131,
-        kHeart = 132,
-        kCake = 133,
-        kDog = 134,
-        kHat = 135,
-        kVase = 136,
-        kPlant = 137,
-        kSnapTrap = 138,
-        kOil = 139,
-        kHole = 140,
-        kSpikesRising = 141,
-        kSpikesSinking = 142,
-        kArrowUp = 153,
-        kArrowRight = 154,
-        kArrowLeft = 155,
-        kArrowDown = 156,
-    };
+    // Item kinds: the object kinds of the level map (Items::kCheese is game::kCheese).
+    // (Named one by one: GCC 12 fails on "using enum" names used in templates.)
+    using Kind = game::ObjectKind;
+    static constexpr Kind kCheese = game::kCheese;
+    static constexpr Kind kBigCheese = game::kBigCheese;
+    static constexpr Kind kDoor = game::kDoor;
+    static constexpr Kind kGreenTube = game::kGreenTube;
+    static constexpr Kind kBlueTube = game::kBlueTube;
+    static constexpr Kind kRedTube = game::kRedTube;
+    static constexpr Kind kYellowTube = game::kYellowTube;
+    static constexpr Kind kClock = game::kClock;
+    static constexpr Kind kPepper = game::kPepper;
+    static constexpr Kind kHeart = game::kHeart;
+    static constexpr Kind kCake = game::kCake;
+    static constexpr Kind kDog = game::kDog;
+    static constexpr Kind kHat = game::kHat;
+    static constexpr Kind kVase = game::kVase;
+    static constexpr Kind kPlant = game::kPlant;
+    static constexpr Kind kSnapTrap = game::kSnapTrap;
+    static constexpr Kind kOil = game::kOil;
+    static constexpr Kind kHole = game::kHole;
+    static constexpr Kind kSpikesRising = game::kSpikesRising;
+    static constexpr Kind kSpikesSinking = game::kSpikesSinking;
+    static constexpr Kind kArrowUp = game::kArrowUp;
+    static constexpr Kind kArrowRight = game::kArrowRight;
+    static constexpr Kind kArrowLeft = game::kArrowLeft;
+    static constexpr Kind kArrowDown = game::kArrowDown;
     // Items drawn flat on the floor, under everything that stands.
     static constexpr int kFloorTag = -998;
     // The id of an item the level does not number (oil); never a valid id nor "no item" (-1).
@@ -187,8 +188,6 @@ class Items {
     // low + a random 32-bit number modulo (high - low); low when high <= low.
     static int randomValueBetween(int low, int high);
 
-    static bool isTube(int kind) { return kind >= kGreenTube && kind <= kYellowTube; }
-    static bool isArrow(int kind) { return kind >= kArrowUp && kind <= kArrowDown; }
     // Whether this kind lies flat on the floor (tubes, oil, holes, spikes, the door).
     static bool isFloorKind(int kind);
     // Pictures by kind for the kinds that have one name; null for the others.

@@ -20,7 +20,7 @@ constexpr const char* kPack = "wholepng.vell";
 // The anchor that puts the centre on a whole pixel: half a pixel right (or up) when odd.
 float centreAnchor(int size) {
     if (size <= 0) return 0.5f;
-    return size % 2 == 0 ? 0.5f : ((size + 1) * 0.5f) / float(size);
+    return size % 2 == 0 ? 0.5f : (float(size + 1) * 0.5f) / float(size);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
                 if (rot270) rotation = 270;
                 picture->setRotation(rotation);
                 picture->setFlippedX(flipX);
-                picture->setFlippedY(flipY != rot90 != rot270);
+                picture->setFlippedY(flipY != (rot90 != rot270));
                 picture->visit(*renderer);
             }
         }

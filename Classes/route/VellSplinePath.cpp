@@ -35,6 +35,7 @@ void VellSplinePath::start(ct::Vec2, ct::Vec2 from) {
     if (!actor || !map || map->tileSize <= 0) return;
     const RouteWalkerState state = actor->walkerState();
     if (blocked(static_cast<int>(state.tile.x), static_cast<int>(state.tile.y))) return;
+    started_ = true;
     stopped = false;
     lastPoint = from;
     lastTime = millisecondNow();
@@ -52,7 +53,7 @@ void VellSplinePath::onEnd(ct::Vec2) {
 
 VellSplinePath& VellSplinePath::operator+=(ct::Vec2 p) {
     cutPath = false;
-    if (!actor || !map || map->tileSize <= 0) return *this;
+    if (!actor || !map || map->tileSize <= 0 || !started_) return *this;
     const float d = lastPoint.distance(p);
     if (d <= (nearItem ? kSpacingNearItem : kSpacing)) return *this;
     if (GetMilliSpan(lastTime) <= kMinMillisBetweenPoints) return *this;

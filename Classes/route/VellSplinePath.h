@@ -70,6 +70,8 @@ class VellSplinePath {
     static int GetMilliSpan(int t);
 
   private:
+    // A stroke has been started here; until then there is no reference point to go on from.
+    bool started_ = false;
     // Whether cell (x, y) is blocked; a cell outside the grid is open.
     bool blocked(int x, int y) const;
     ct::Vec2 cellOf(ct::Vec2 p) const;

@@ -134,13 +134,13 @@ class WindowBackend final : public Backend {
         int ww = 1, wh = 1, pw = 1, ph = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         pixelSize(pw, ph);
-        return director.windowToDesign(float(x) * pw / float(ww), float(y) * ph / float(wh));
+        return director.windowToDesign(float(x) * float(pw) / float(ww), float(y) * float(ph) / float(wh));
     }
 
     Vec2 fingerToDesign(Director& director, const SDL_Event& e) const {
         int pw = 1, ph = 1;
         pixelSize(pw, ph);
-        return director.windowToDesign(e.tfinger.x * pw, e.tfinger.y * ph);
+        return director.windowToDesign(e.tfinger.x * float(pw), e.tfinger.y * float(ph));
     }
 
     void windowEvent(Director& director, const SDL_WindowEvent& w) {

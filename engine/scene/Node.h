@@ -97,7 +97,7 @@ class Node : public Ref {
     // Scheduling: update(dt) every frame, or keyed call-backs at an interval.
     void scheduleUpdate(int priority = 0);
     void unscheduleUpdate();
-    virtual void update(float dt) {}
+    virtual void update(float /*dt*/) {}
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
     void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
@@ -127,7 +127,7 @@ class Node : public Ref {
 
   protected:
     Node() = default;
-    virtual void draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {}
+    virtual void draw(Renderer& /*renderer*/, const Affine& /*transform*/, std::uint8_t /*opacity*/) {}
     void sortChildrenIfNeeded();
 
   private:
