@@ -98,7 +98,7 @@ TEST_F(GameSceneTest, CheeseAndBigCheeseReachTheHudAndTheOpenDoorWins) {
     // After the door show, a stroke into the open door wins with every star.
     f = run_.frame() + 200;
     ASSERT_TRUE(run_.script(stroke(f, {game().mouse->getPosition(), cell(8, 2)})));
-    run_.runTo(f + 400);
+    ASSERT_TRUE(run_.runUntil([&] { return game().levelWon; }, 600));
     EXPECT_EQ(run_.count("won"), 1) << run_.json();
     ASSERT_EQ(RunLog::instance().levels().size(), 1u);
     const RunLog::Level& result = RunLog::instance().levels()[0];
@@ -108,6 +108,51 @@ TEST_F(GameSceneTest, CheeseAndBigCheeseReachTheHudAndTheOpenDoorWins) {
     EXPECT_EQ(result.deaths, 0);
     EXPECT_EQ(Progress::stars(kWorld, 0), 3);
     EXPECT_TRUE(game().levelWon);
+
+    // Until the menu exists, the level's way out starts the level again: 9 s after the win,
+    // or at the first touch once skipping is allowed (3.5 s for three stars).
+    GameScene* won = &game();
+    run_.runTo(run_.frame() + 60 * 3);
+    EXPECT_FALSE(won->skipAllowed);
+    run_.runTo(std::uint64_t(run_.firstFrame("won")) + 60 * 4);
+    EXPECT_TRUE(won->skipAllowed);
+    ASSERT_TRUE(run_.script(std::to_string(run_.frame()) + " tap 480 300\n"));
+    run_.runTo(run_.frame() + 3);
+    EXPECT_NE(&game(), won);
+    EXPECT_EQ(run_.count("scene"), 2);
+    EXPECT_EQ(RunLog::instance().levels().size(), 2u);
+}
+
+TEST_F(GameSceneTest, DrawingOrderRoomThenFloorThenByDepth) {
+    ASSERT_TRUE(play(0, kCheeseRoom));
+    run_.runTo(200);  // past the spotlight
+    GameScene& g = game();
+    EXPECT_EQ(g.roomSprite->localZOrder(), GameScene::kRoomZ);
+    EXPECT_EQ(g.door->node->localZOrder(), GameScene::kFloorZ);
+    EXPECT_EQ(g.mouse->getMainActor()->localZOrder(), -int(g.mouse->getPosition().y));
+    EXPECT_EQ(g.items[0]->node->localZOrder(), -int(g.items[0]->getPosition().y));
+}
+
+TEST_F(GameSceneTest, ClockAddsAMinuteAndTheBackgroundPausesOnlyARunningLevel) {
+    ASSERT_TRUE(play(11, {
+                             "##########",  //
+                             "#........#",  // row 4
+                             "#.M.T..B.#",  // row 3
+                             "#........#",  // row 2
+                             "#......D.#",  // row 1
+                             "##########",
+                         }));
+    run_.runTo(2);
+    EXPECT_FALSE(game().pauseButtonReady());  // the spotlight is up
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 3), cell(5, 3)})));
+    run_.runTo(f + 120);
+    EXPECT_EQ(run_.events("\"item\": \"clock\"").size(), 1u);
+    EXPECT_GE(game().gui->secondsLeft, 240 + 60 - 3);
+    EXPECT_TRUE(game().pauseButtonReady());
+    game().pauseFromBackground();
+    EXPECT_TRUE(game().gui->paused);
+    EXPECT_FALSE(game().pauseButtonReady());  // a second trip to the background does nothing more
 }
 
 TEST_F(GameSceneTest, LastBigCheeseAndTheDoorInOneFrameDoNotWin) {
