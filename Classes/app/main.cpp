@@ -6,7 +6,8 @@
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/CommandLine.h"
-#include "Classes/app/StartScene.h"
+#include "Classes/frontend/LogoScene.h"
+#include "Classes/level/GameConstants.h"
 #include "Classes/level/PictureTable.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/play/GameScene.h"
@@ -32,13 +33,16 @@
 
 namespace {
 
-// The data beside the executable (build/assets for build/crumbtrail), else the build's.
+// The data beside the executable (build/assets for build/crumbtrail), then an installed
+// game's (share/crumbtrail beside bin/crumbtrail), else the build's.
 std::string defaultDataDir() {
     const std::string base = ct::executableDir();
     if (!base.empty()) {
-        const std::filesystem::path beside = std::filesystem::path(base) / "assets";
-        std::error_code ec;
-        if (std::filesystem::is_directory(beside, ec)) return beside.string();
+        const std::filesystem::path dir(base);
+        for (const std::filesystem::path& candidate : {dir / "assets", dir / ".." / "share" / "crumbtrail"}) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+        }
     }
     return CRUMBTRAIL_DEFAULT_DATA_DIR;
 }
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ct::FileUtils::instance().setDataDir(dataDir);
+    ct::logf("crumbtrail: data from %s", dataDir.c_str());
     if (!options->language.empty()) ct::setLanguageOverride(options->language);
     // Replays, records and headless runs are repeatable: a seeded random source and a clock
     // that advances exactly one frame step per frame.
@@ -138,14 +143,13 @@ int main(int argc, char** argv) {
     ct::setLogFile(ct::Settings::preferenceDir() + "crumbtrail.log");
     ct::Audio::instance().init(options->headless);
 
-    SceneFlow::level = [] { return GameScene::scene(); };
     AppDelegate app;
     if (options->level) {
         Progress::setWorld(options->level->world);
         Progress::setLevel(options->level->level);
         app.firstScene = [] {
             ct::RefPtr<ct::Scene> level = SceneFlow::make(SceneFlow::level);
-            return level ? level : StartScene::scene();
+            return level ? level : LogoScene::scene();
         };
     }
     ReplayRecorder recorder;
@@ -163,7 +167,11 @@ int main(int argc, char** argv) {
     run.view.width = options->windowWidth;
     run.view.height = options->windowHeight;
     run.view.fullscreen = options->fullscreen;
-    run.view.title = "My Game";
+    run.view.title = game::kTitle;
+    run.view.icon = ct::FileUtils::instance().fullPath(game::kIconFile);
+    if (run.view.icon.empty() && !options->headless) {
+        ct::logf("crumbtrail: %s is not in the data directory; the window has no icon", game::kIconFile);
+    }
     run.frames = options->frames;
     run.screenshot = options->screenshot;
     run.screenshotEvery = options->screenshotEvery;

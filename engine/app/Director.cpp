@@ -7,6 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -22,9 +23,9 @@ Director& Director::instance() {
 
 bool Director::init(const DirectorConfig& config) {
     if (backend_) return true;
-    backend_ = config.headless
-                   ? createHeadlessBackend(config.width, config.height)
-                   : createWindowBackend(config.title, config.width, config.height, config.fullscreen);
+    backend_ = config.headless ? createHeadlessBackend(config.width, config.height)
+                               : createWindowBackend(config.title, config.icon, config.width, config.height,
+                                                     config.fullscreen);
     if (!backend_) return false;
     renderer_ = std::make_unique<Renderer>(backend_->renderer());
     Renderer::setCurrent(renderer_.get());

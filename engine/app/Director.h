@@ -26,7 +26,8 @@ struct DirectorConfig {
     int width = 960;  // window or memory frame, in pixels
     int height = 640;
     bool fullscreen = false;
-    std::string title = "My Game";
+    std::string title;
+    std::string icon;  // picture file shown as the window's icon; empty: none
 };
 
 class Director {

@@ -8,9 +8,11 @@
 namespace ct {
 
 bool EventDispatcher::hears(const Node* node) {
-    if (!node || !node->isRunning()) return false;
+    // Pausing is the node's own (as for its actions and call-backs); being hidden is not:
+    // what is not on screen cannot be touched, so a hidden ancestor silences it too.
+    if (!node || !node->isRunning() || node->isPaused()) return false;
     for (const Node* n = node; n; n = n->parent()) {
-        if (!n->isVisible() || n->isPaused()) return false;
+        if (!n->isVisible()) return false;
     }
     return true;
 }

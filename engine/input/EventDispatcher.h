@@ -41,7 +41,8 @@ struct KeyListener {
 class EventDispatcher {
   public:
     // The listener lives as long as its node (or until removed) and hears events only
-    // while the node is in the running scene, visible and not paused.
+    // while the node is in the running scene, not paused itself (a paused parent does not
+    // matter) and shown along with every ancestor (a hidden parent hides it from input).
     TouchListener* addTouchListener(Node* node, TouchListener listener);
     KeyListener* addKeyListener(Node* node, KeyListener listener);
     void removeListener(const TouchListener* listener);

@@ -103,7 +103,10 @@ class Node : public Ref {
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
 
-    // Pausing suspends this node's actions, call-backs and touch listeners.
+    // Pausing suspends this node's own actions, scheduled call-backs and input listeners,
+    // and nothing else: its children go on (pause each one that should stop). Hiding is
+    // different for input only: a listener hears nothing while its node or any ancestor is
+    // hidden, since nothing hidden can be touched; actions and call-backs run regardless.
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
