@@ -70,6 +70,8 @@ class MoveBy : public MoveTo {
         return RefPtr<MoveBy>(new MoveBy(duration, delta));
     }
     void startWithTarget(Node* target) override;
+    // The move of the next run: an action kept for reuse can go a new way each time.
+    void setDelta(Vec2 delta) { delta_ = delta; }
 
   private:
     MoveBy(double duration, Vec2 delta) : MoveTo(duration, {}), delta_(delta) {}
