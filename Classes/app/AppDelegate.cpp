@@ -1,10 +1,9 @@
 #include "Classes/app/AppDelegate.h"
 
-#include "Classes/app/PausesOnBackground.h"
-#include "Classes/app/RoomScene.h"
 #include "Classes/frontend/LogoScene.h"
 #include "Classes/frontend/MenuScene.h"
 #include "Classes/level/GameConstants.h"
+#include "Classes/play/PausesOnBackground.h"
 #include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
 #include "engine/app/Director.h"
@@ -14,18 +13,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ct::Director& director = ct::Director::instance();
     if (!director.hasView()) {
         ct::DirectorConfig view;
-        view.title = "My Game";
+        view.title = game::kTitle;
         if (!director.init(view)) return false;
     }
     director.setDesignResolution(game::kDesignWidth, game::kDesignHeight);
     director.setDisplayStats(false);
     director.setAnimationInterval(game::kFrameStep);
-    // Where scenes lead: the menu, and the level stored in "World" and "Level" (until the
-    // level scene fills this in, the level's room).
+    // The level's exit and the HUD lead to a freshly built menu.
     if (!SceneFlow::menu) SceneFlow::menu = [] { return MenuScene::scene(); };
-    if (!SceneFlow::level) {
-        SceneFlow::level = [] { return RoomScene::scene(Progress::world(), Progress::level()); };
-    }
     director.runWithScene(firstScene ? firstScene() : LogoScene::scene());
     director.resume();
     ct::Audio& audio = ct::Audio::instance();

@@ -24,8 +24,7 @@ class Backend {
 };
 
 std::unique_ptr<Backend> createHeadlessBackend(int width, int height);
-// `iconPath`: full path of a picture for the window's icon; empty or unreadable (logged): none.
-std::unique_ptr<Backend> createWindowBackend(const std::string& title, int width, int height, bool fullscreen,
-                                             const std::string& iconPath = "");
+std::unique_ptr<Backend> createWindowBackend(const std::string& title, const std::string& icon, int width,
+                                             int height, bool fullscreen);
 
 }  // namespace ct

@@ -2,7 +2,6 @@
 // fingers become touches; Esc and the AC Back key are the back key; F11 and Alt+Enter
 // toggle full screen; losing focus or minimising sends the game to the background.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "engine/app/Backend.h"
 #include "engine/app/Director.h"
@@ -168,8 +167,8 @@ class WindowBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> createWindowBackend(const std::string& title, int width, int height, bool fullscreen,
-                                             const std::string& iconPath) {
+std::unique_ptr<Backend> createWindowBackend(const std::string& title, const std::string& icon, int width,
+                                             int height, bool fullscreen) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         logf("window: SDL video could not start: %s", SDL_GetError());
         return nullptr;
@@ -183,12 +182,12 @@ std::unique_ptr<Backend> createWindowBackend(const std::string& title, int width
         logf("window: cannot open a window: %s", SDL_GetError());
         return nullptr;
     }
-    if (!iconPath.empty()) {
-        if (SDL_Surface* icon = IMG_Load(iconPath.c_str())) {
-            SDL_SetWindowIcon(window, icon);
-            SDL_FreeSurface(icon);
+    if (!icon.empty()) {
+        Image picture;
+        if (picture.initWithFile(icon)) {
+            SDL_SetWindowIcon(window, picture.surface());  // SDL keeps its own copy
         } else {
-            logf("window: icon '%s' could not be read: %s", iconPath.c_str(), IMG_GetError());
+            logf("window: icon '%s' could not be read; the window has none", icon.c_str());
         }
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(
