@@ -31,7 +31,7 @@ expect 3 "strict assets with the splash pictures missing" -- "$game" --headless 
 grep -q "vxlogo.png" "$out/stderr" || { echo "FAIL: the missing logo is listed"; fail=1; }
 expect 0 "bake a room" -- "$game" --bake-room lev1-0 --out "$out/room.png"
 [[ -s "$out/room.png" ]] || { echo "FAIL: baked room written"; fail=1; }
-expect 1 "bake a missing room" -- "$game" --bake-room lev9-9 --out "$out/none.png"
+expect 1 "bake a missing room" -- "$game" --bake-room lev12-0 --out "$out/none.png"
 expect 0 "start in a level" -- "$game" --headless --level 1-0 --frames 3
 
 if [[ $fail -eq 0 ]]; then echo "command line: all checks passed"; fi

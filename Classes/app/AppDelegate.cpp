@@ -3,6 +3,7 @@
 #include "Classes/frontend/LogoScene.h"
 #include "Classes/frontend/MenuScene.h"
 #include "Classes/level/GameConstants.h"
+#include "Classes/play/GameScene.h"
 #include "Classes/play/PausesOnBackground.h"
 #include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
@@ -19,8 +20,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setDesignResolution(game::kDesignWidth, game::kDesignHeight);
     director.setDisplayStats(false);
     director.setAnimationInterval(game::kFrameStep);
-    // The level's exit and the HUD lead to a freshly built menu.
+    // Where scenes lead: the menu, and the level stored in "World" and "Level".
     if (!SceneFlow::menu) SceneFlow::menu = [] { return MenuScene::scene(); };
+    if (!SceneFlow::level) SceneFlow::level = [] { return GameScene::scene(); };
     director.runWithScene(firstScene ? firstScene() : LogoScene::scene());
     director.resume();
     ct::Audio& audio = ct::Audio::instance();

@@ -15,7 +15,7 @@ class AppDelegate : public ct::Application {
         "crunch2.wav", "bark.wav",  "trap2.wav",         "slide.wav", "fall.wav"};
 
     // Makes the first scene; the splash by default. The launch also fills in SceneFlow's
-    // menu maker where nobody has yet.
+    // menu and level makers where nobody has yet.
     std::function<ct::RefPtr<ct::Scene>()> firstScene;
 
     bool applicationDidFinishLaunching() override;

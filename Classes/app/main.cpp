@@ -143,7 +143,6 @@ int main(int argc, char** argv) {
     ct::setLogFile(ct::Settings::preferenceDir() + "crumbtrail.log");
     ct::Audio::instance().init(options->headless);
 
-    SceneFlow::level = [] { return GameScene::scene(); };
     AppDelegate app;
     if (options->level) {
         Progress::setWorld(options->level->world);
