@@ -2,6 +2,7 @@
 // fingers become touches; Esc and the AC Back key are the back key; F11 and Alt+Enter
 // toggle full screen; losing focus or minimising sends the game to the background.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/app/Backend.h"
 #include "engine/app/Director.h"
