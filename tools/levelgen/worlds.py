@@ -199,7 +199,8 @@ LEVELS = {
         lv("the hero at dinner", L, split=3, hero=1, black=2, robot=2, oil=3, slow=2, hide=3, cheese=9, big=2),
         lv("traps and tubes", L, split=4, sealed=2, tubes=1, black=3, robot=1, spikes=3, traps=1, hide=3, cheese=10,
            big=2),
-        lv("the banquet", XL, split=4, sealed=2, hero=1, black=3, robot=2, oil=3, spikes=3, hide=4, cheese=11, big=2),
+        lv("the banquet", XL, split=4, sealed=2, hero=1, black=3, robot=2, oil=3, spikes=3, hide=5, cheese=11, big=2,
+           seed=1018),
         lv("the grand dinner", XL, split=5, sealed=2, tubes=1, hero=1, black=3, robot=2, slow=3, spikes=4, hide=6,
            cheese=12, big=3),
     ],
@@ -216,6 +217,6 @@ LEVELS = {
         lv("the whole upstairs", XL, split=5, sealed=2, tubes=2, hero=1, black=4, robot=2, oil=3, spikes=3, hide=5,
            cheese=12, big=3),
         lv("the last room of the house", XL, split=6, sealed=3, tubes=2, hero=1, black=4, robot=2, slow=3, oil=3,
-           spikes=4, traps=1, hide=7, cheese=12, big=3),
+           spikes=4, traps=1, hide=7, cheese=12, big=3, seed=1119),
     ],
 }
