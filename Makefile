@@ -5,7 +5,9 @@ JOBS ?= $(shell nproc)
 # also in a build folder that CI configured before.
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench format format-check tidy clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build run install test test-asan bench format format-check tidy clean
 
 all: build
 
@@ -20,6 +22,10 @@ build: configure
 
 run: build
 	./$(BUILD)/crumbtrail
+
+# The game, its data, launcher, description and icons under $(PREFIX).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

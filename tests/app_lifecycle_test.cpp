@@ -1,7 +1,7 @@
 // Launch, background and foreground as the engine calls them, and the command line.
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/CommandLine.h"
-#include "Classes/app/PausesOnBackground.h"
+#include "Classes/play/PausesOnBackground.h"
 #include "Classes/progress/Progress.h"
 #include "engine/audio/Audio.h"
 #include "engine/settings/Settings.h"

@@ -11,6 +11,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/files/FileUtils.h"
 
 namespace {
 
@@ -380,7 +381,9 @@ TEST_F(MouseTest, PickupsLeaveTheirValuesOnTheMouseAndAreUsedUp) {
         EXPECT_EQ(mouse->faster, c.faster);
         EXPECT_EQ(mouse->immortal, c.immortal);
         EXPECT_EQ(mouse->dogBarkPending, c.dog);
-        if (*c.sound) EXPECT_EQ(played(c.sound), 1);
+        if (*c.sound) {
+            EXPECT_EQ(played(c.sound), 1);
+        }
         EXPECT_EQ(int(ct::Audio::instance().events().size()), *c.sound ? 1 : 0);
         EXPECT_FALSE(mouse->takeItem(*item)) << "used up";
     }
@@ -424,6 +427,30 @@ TEST_F(MouseTest, WithoutItsPicturesOrOnAWallTheMouseStillStandsAndNothingBreaks
     mouse->caught();
     play(*mouse, 60 * 9);
     EXPECT_TRUE(mouse->outOfPlay);
+}
+
+}  // namespace
+
+namespace {
+
+// The level sheet the game ships holds every picture the mouse and its route ask for.
+TEST(MouseArt, TheShippedLevelSheetHasEveryFrameTheMouseLoads) {
+    ASSERT_TRUE(ct::Director::instance().init(ct::DirectorConfig{}));
+    ct::FileUtils::instance().setDataDir(CRUMBTRAIL_ASSET_DIR);
+    ASSERT_TRUE(ct::SpriteFrameCache::instance().addSpriteFramesWithFile(Items::kSheet));
+    {
+        TiledMap map;
+        ASSERT_TRUE(map.createExampleMap("lev1-0"));
+        ct::LogCapture log;
+        Mouse mouse(&map, nullptr);
+        for (const std::string& line : log.lines()) ADD_FAILURE() << line;
+        for (int index : {0, 7, 8, 15, Actor::kDying, Actor::kHiding}) {
+            ASSERT_TRUE(mouse.animations.count(index));
+            EXPECT_FALSE(mouse.animations.at(index)->frames().empty()) << index;
+        }
+    }
+    ct::SpriteFrameCache::instance().removeAll();
+    ct::Director::instance().shutdown();
 }
 
 }  // namespace

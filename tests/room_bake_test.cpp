@@ -123,6 +123,38 @@ TEST_F(Room, TraceLinesFollowTheRead) {
               (std::vector<std::string>{"1", "2", "3", "4", "6", "8", "10", "11", "12", "13", "14", "115"}));
 }
 
+// Every session owns its handle: an inner one, of the same pack or another file, leaves
+// the outer one's file open and serving reads.
+TEST_F(Room, NestedPackSessionsEachKeepTheirOwnFile) {
+    std::ofstream(data_.file("other.vell"), std::ios::binary) << "0123456789";
+    const auto whole = FileUtils::instance().readAll("wholepng.vell");
+    ASSERT_TRUE(whole);
+    const std::vector<std::uint8_t> head(whole->begin(), whole->begin() + 8);
+    const int opens = partialDataOpens();
+    {
+        const PackFileSession outer("wholepng.vell");
+        ASSERT_TRUE(outer.isOpen());
+        {
+            const PackFileSession other("assets/other.vell");
+            const PackFileSession same("wholepng.vell");
+            EXPECT_EQ(getPartialData("other.vell", 2, 5, "x"), (std::vector<std::uint8_t>{'2', '3', '4'}));
+            EXPECT_EQ(getPartialData("wholepng.vell", 0, 8, "x"), head);
+        }
+        EXPECT_EQ(partialDataOpens(), opens + 3);
+        EXPECT_EQ(getPartialData("wholepng.vell", 0, 8, "x"), head) << "the outer file is still open";
+        EXPECT_EQ(partialDataOpens(), opens + 3);
+        EXPECT_EQ(getPartialData("other.vell", 0, 1, "x"), std::vector<std::uint8_t>{'0'});
+        EXPECT_EQ(partialDataOpens(), opens + 4) << "the inner session's file went with it";
+    }
+    EXPECT_EQ(PackFileSession::openFileFor("wholepng.vell"), nullptr);
+    {
+        LogCapture log;
+        const PackFileSession missing("missing.vell");
+        EXPECT_FALSE(missing.isOpen());
+        EXPECT_TRUE(getPartialData("missing.vell", 0, 1, "x").empty());
+    }
+}
+
 TEST_F(Room, PicturesAreReadOnceAndShared) {
     const std::string pack = FileUtils::instance().fullPath("wholepng.vell");
     Utils* utils = Utils::sharedUtils();

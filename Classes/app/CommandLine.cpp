@@ -79,6 +79,19 @@ bool setCount(CommandLine& into, const std::string& text) {
     return true;
 }
 
+// "N DIR": every N-th frame (N at least 1) into the folder DIR.
+bool readScreenshotEvery(CommandLine& into, const std::string& text) {
+    const auto space = text.find(' ');
+    if (space == std::string::npos) return false;
+    int every = 0;
+    if (!parseNumber(text.substr(0, space), every) || every < 1) return false;
+    const std::string dir = text.substr(space + 1);
+    if (dir.empty()) return false;
+    into.screenshotEvery = every;
+    into.screenshotDir = dir;
+    return true;
+}
+
 using C = CommandLine;
 constexpr CommandLine::Option kOptions[] = {
     {"--help", nullptr, "show this help and exit (also -h)", setSwitch<&C::help>},
@@ -90,6 +103,11 @@ constexpr CommandLine::Option kOptions[] = {
     {"--headless", nullptr, "draw in memory, no window, no sound device", setSwitch<&C::headless>},
     {"--frames", "N", "run N frames, then exit", setCount<&C::frames>},
     {"--screenshot", "FILE", "save the last frame as a PNG", setText<&C::screenshot>},
+    {"--screenshot-every", "N DIR", "save every N-th frame as DIR/frame-NNNNNN.png", readScreenshotEvery, 2},
+    {"--replay", "FILE", "play the recorded input in FILE (see README: replays)", setText<&C::replay>},
+    {"--record", "FILE", "write the player's touches and keys to FILE, to replay them", setText<&C::record>},
+    {"--result", "FILE", "write the run's result as JSON to FILE at the end ('-': standard output)",
+     setText<&C::result>},
     {"--seed", "N", "seed the random source", setCount<&C::seed>},
     {"--strict-assets", nullptr, "exit with status 3 and list them if any data file was missing",
      setSwitch<&C::strictAssets>},
@@ -144,11 +162,12 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         }
         std::string value;
         if (option->value) {
-            if (i + 1 >= args.size()) {
-                error = "crumbtrail: option " + arg + " needs a value";
+            if (i + std::size_t(option->words) >= args.size()) {
+                error = "crumbtrail: option " + arg + " needs a value" +
+                        (option->words == 1 ? std::string() : std::string(" (") + option->value + ")");
                 return std::nullopt;
             }
-            value = args[++i];
+            for (int w = 0; w < option->words; ++w) value += (w ? " " : "") + args[++i];
         }
         if (!option->read(cl, value)) {
             error = "crumbtrail: bad value for " + arg + ": '" + value + "'";

@@ -33,6 +33,11 @@ struct CommandLine {
     std::string bakeRoom;  // room picture file to bake (without ".xml")
     std::string out;       // where --bake-room writes its PNG
     bool listPictures = false;
+    std::string replay;  // input script played into the run
+    std::string record;  // where the player's input is written
+    std::string result;  // where the run's result goes at the end ("-": stdout)
+    int screenshotEvery = 0;
+    std::string screenshotDir;
 
     // One option: its name, the value it takes, its help line and how it stores a value.
     struct Option {
@@ -41,6 +46,8 @@ struct CommandLine {
         const char* help;
         // Stores `value` (empty for a switch) into the command line; false: a bad value.
         bool (*read)(CommandLine& into, const std::string& value);
+        // How many words the value takes; they reach `read` joined by single spaces.
+        int words = 1;
     };
     static std::span<const Option> options();
 

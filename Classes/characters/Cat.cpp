@@ -332,21 +332,65 @@ void Cat::Rebreath() {
                                      ct::CallFunc::create([this] { LookAroundLeft(); })));
 }
 
-void Cat::playLooked(int direction, void (Cat::*then)()) {
-    if (sprite) sprite->stopAllActions();
-    if (mainNode) mainNode->stopAllActions();
-    if (!sprite) return;
+ct::Action* Cat::breathAction() {
+    if (!breathAction_) {
+        breathAction_ = ct::sequence(ct::DelayTime::create(kBreathSeconds),
+                                     ct::CallFunc::create([this] { LookAroundLeft(); }));
+    }
+    return breathAction_.get();
+}
+
+ct::Action* Cat::lookAction(bool right, int direction) {
+    ct::RefPtr<ct::Action>& slot = lookActions_[right ? 1 : 0][direction];
+    if (slot) return slot.get();
     const auto found = animations.find(direction);
     ct::RefPtr<ct::Action> look;
-    if (found != animations.end() && found->second) {
+    if (found != animations.end() && found->second && !found->second->frames().empty()) {
         // The walking animation of that side, once, at its own pace.
         const ct::Animation& walk = *found->second;
         look = ct::Animate::create(ct::Animation::create(walk.frames(), walk.delayPerUnit(), 1).get());
     } else {
         look = ct::DelayTime::create(0);
     }
-    sprite->runAction(ct::sequence(look, ct::DelayTime::create(kLookSeconds),
-                                   ct::CallFunc::create([this, then] { (this->*then)(); })));
+    ct::RefPtr<ct::Action> then = right ? ct::CallFunc::create([this] { ComeBackToRoute(); })
+                                        : ct::CallFunc::create([this] { LookAroundRight(); });
+    slot = ct::sequence(look, ct::DelayTime::create(kLookSeconds), then);
+    return slot.get();
+}
+
+ct::Action* Cat::catchAction() {
+    if (!catchAction_) {
+        catchAction_ = ct::sequence(ct::DelayTime::create(kCatchSeconds),
+                                    ct::CallFunc::create([this] { mouseIsDeath(); }));
+    }
+    return catchAction_.get();
+}
+
+ct::Action* Cat::stunAction(float seconds) {
+    for (Stun& stun : stunActions_) {
+        if (stun.seconds == seconds) return stun.action.get();
+    }
+    Stun& slot = stunActions_[0].seconds < 0 ? stunActions_[0] : stunActions_[1];
+    slot.seconds = seconds;
+    slot.action =
+        ct::sequence(ct::DelayTime::create(kStunHitSeconds), ct::CallFunc::create([this] { StunnedAnim(); }),
+                     ct::DelayTime::create(static_cast<double>(seconds)),
+                     ct::CallFunc::create([this] { LookAroundLeft(); }));
+    return slot.action.get();
+}
+
+ct::Action* Cat::ringAction() {
+    if (!ringAction_) {
+        ringAction_ = ct::spawn(ct::RotateBy::create(0.5, 1800), ct::ScaleTo::create(0.5, 1.4f),
+                                ct::FadeOut::create(0.5), ct::CallFunc::create([this] { LaunchStar(); }));
+    }
+    return ringAction_.get();
+}
+
+void Cat::playLooked(bool right, int direction) {
+    if (sprite) sprite->stopAllActions();
+    if (mainNode) mainNode->stopAllActions();
+    if (sprite) sprite->runAction(lookAction(right, direction));
 }
 
 void Cat::LookAroundLeft() {
@@ -360,14 +404,14 @@ void Cat::LookAroundLeft() {
     stunned = false;
     const int d = directionOf(facingAngle - 90);
     if (patrols && cone) cone->angleIsChanged(static_cast<float>(d * 45));
-    playLooked(d, &Cat::LookAroundRight);
+    playLooked(false, d);
 }
 
 void Cat::LookAroundRight() {
     lookingAround = true;
     const int d = directionOf(facingAngle + 90);
     if (patrols && cone) cone->angleIsChanged(static_cast<float>(d * 45));
-    playLooked(d, &Cat::ComeBackToRoute);
+    playLooked(true, d);
 }
 
 void Cat::ComeBackToRoute() {
@@ -650,12 +694,8 @@ void Cat::hasBeenStunned(float seconds) {
     underSprite->stopAllActions();
     underSprite->setScale(0.5f);
     underSprite->setOpacity(255);  // the last stun's ring faded it out
-    underSprite->runAction(ct::spawn(ct::RotateBy::create(0.5, 1800), ct::ScaleTo::create(0.5, 1.4f),
-                                     ct::FadeOut::create(0.5),
-                                     ct::CallFunc::create([this] { LaunchStar(); })));
-    mainNode->runAction(
-        ct::sequence(ct::DelayTime::create(kStunHitSeconds), ct::CallFunc::create([this] { StunnedAnim(); }),
-                     ct::DelayTime::create(seconds), ct::CallFunc::create([this] { LookAroundLeft(); })));
+    underSprite->runAction(ringAction());
+    mainNode->runAction(stunAction(seconds));
     mainNode->setPosition(stunTile * tile());
 }
 

@@ -23,6 +23,7 @@
 #include "Classes/characters/Actor.h"
 #include "Classes/characters/ConeView.h"
 #include "Classes/search/PathSearch.h"
+#include "engine/actions/Action.h"
 #include "engine/core/Geometry.h"
 #include "engine/render/Sprite.h"
 
@@ -145,7 +146,14 @@ class Cat : public Actor {
     bool takeFirstPathCell();
     ct::Vec2 cellOf(ct::Vec2 p) const;
     float tile() const;
-    void playLooked(int direction, void (Cat::*then)());
+    void playLooked(bool right, int direction);
+    // The timed sequences are made once and run again each time, so a breath, a look, a
+    // catch or a stun allocates nothing after its first time.
+    ct::Action* breathAction();
+    ct::Action* lookAction(bool right, int direction);
+    ct::Action* catchAction();
+    ct::Action* stunAction(float seconds);
+    ct::Action* ringAction();
     void stopSequences();
     static void playSound(const char* name);
 
@@ -159,4 +167,13 @@ class Cat : public Actor {
     };
     std::vector<Ranked> ranked_;  // scratch of findNearestNode
     int pounceDirection_ = 0;
+    ct::RefPtr<ct::Action> breathAction_;
+    ct::RefPtr<ct::Action> lookActions_[2][8];
+    ct::RefPtr<ct::Action> catchAction_;
+    ct::RefPtr<ct::Action> ringAction_;
+    struct Stun {
+        float seconds = -1;
+        ct::RefPtr<ct::Action> action;
+    };
+    Stun stunActions_[2];  // the wall's and the dog's
 };

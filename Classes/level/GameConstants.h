@@ -25,6 +25,10 @@ constexpr bool isLevel(int world, int level) {
     return isWorld(world) && level >= kFirstLevel && level <= kLastLevel;
 }
 
+// The window's title and icon (a picture of the data directory).
+inline constexpr const char* kTitle = "Crumbtrail";
+inline constexpr const char* kIconFile = "icon.png";
+
 // One frame of play, in seconds.
 inline constexpr double kFrameStep = 1.0 / 60;
 

@@ -6,6 +6,7 @@
 
 #include "Classes/items/Items.h"
 #include "Classes/level/AstarNode.h"
+#include "Classes/level/ObjectKinds.h"
 #include "Classes/level/TiledMap.h"
 #include "engine/core/Clock.h"
 
@@ -109,42 +110,26 @@ ct::Vec2 VellSplinePath::checkItems(ct::Vec2 p) {
         const ct::Vec2 at = item->getPosition();
         if (!isIntersectingCircle(p, at, 1.5f * state.radius, 0.5f * std::min(size.width, size.height)))
             continue;
-        switch (item->kind) {
-            case Items::kCheese:
-            case Items::kBigCheese:
-            case Items::kClock:
-            case Items::kPepper:
-            case Items::kHeart:
-            case Items::kCake:
-            case Items::kDog:
-            case Items::kHat:
-                p = at;
-                nearItem = true;
-                item->touchedByPath = true;
-                break;
-            case Items::kDoor:
-                if (!state.exitOpen) break;
-                cutPath = true;
-                nearItem = true;
-                item->touchedByPath = true;
-                p = at;
-                stopped = true;
-                break;
-            case Items::kGreenTube:
-            case Items::kBlueTube:
-            case Items::kRedTube:
-            case Items::kYellowTube:
-            case Items::kVase:
-            case Items::kPlant:
-                if (item->id == state.hidingItem) break;
-                nearItem = true;
-                cutPath = true;
-                p = at;
-                item->touchedByPath = true;
-                stopped = true;
-                break;
-            default:
-                break;
+        const int kind = item->kind;
+        if (kind == game::kCheese || kind == game::kBigCheese || game::isPickupKind(kind)) {
+            // Snaps; the stroke goes on.
+            p = at;
+            nearItem = true;
+            item->touchedByPath = true;
+        } else if (kind == game::kDoor) {
+            if (!state.exitOpen) continue;  // a closed door is walked over
+            cutPath = true;
+            nearItem = true;
+            item->touchedByPath = true;
+            p = at;
+            stopped = true;
+        } else if (game::isTubeKind(kind) || kind == game::kVase || kind == game::kPlant) {
+            if (item->id == state.hidingItem) continue;  // the hiding place the stroke leaves
+            nearItem = true;
+            cutPath = true;
+            p = at;
+            item->touchedByPath = true;
+            stopped = true;
         }
     }
     return p;

@@ -7,6 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -22,9 +23,9 @@ Director& Director::instance() {
 
 bool Director::init(const DirectorConfig& config) {
     if (backend_) return true;
-    backend_ = config.headless
-                   ? createHeadlessBackend(config.width, config.height)
-                   : createWindowBackend(config.title, config.width, config.height, config.fullscreen);
+    backend_ = config.headless ? createHeadlessBackend(config.width, config.height)
+                               : createWindowBackend(config.title, config.icon, config.width, config.height,
+                                                     config.fullscreen);
     if (!backend_) return false;
     renderer_ = std::make_unique<Renderer>(backend_->renderer());
     Renderer::setCurrent(renderer_.get());
@@ -60,6 +61,8 @@ void Director::shutdown() {
     animating_ = true;
     quit_ = false;
     inBackground_ = false;
+    skipDrawing_ = false;
+    inputOrderStale_ = true;
 }
 
 bool Director::headless() const {
@@ -99,6 +102,7 @@ Vec2 Director::windowToDesign(float px, float py) const {
 void Director::runWithScene(Scene* scene) {
     if (!running_) {
         running_.reset(scene);
+        inputOrderStale_ = true;
         if (running_) running_->onEnter();
     } else {
         replaceScene(scene);
@@ -113,6 +117,7 @@ void Director::swapScene() {
     if (!next_) return;
     RefPtr<Scene> old = running_;
     running_ = std::exchange(next_, nullptr);
+    inputOrderStale_ = true;
     if (dispatcher_.touchActive()) dispatcher_.touchCancelled();
     if (old) {
         old->onExit();
@@ -122,6 +127,7 @@ void Director::swapScene() {
 }
 
 void Director::step() {
+    setCurrentFrame(frames_);  // input of this frame is stamped with it
     if (backend_) backend_->pollEvents(*this);
     stepFrame();
 }
@@ -130,12 +136,23 @@ void Director::stepFrame() {
     setCurrentFrame(frames_);
     if (!paused_) scheduler_.update(float(interval_));
     swapScene();
-    if (animating_) drawFrame();
+    if (animating_ && !skipDrawing_) {
+        drawFrame();
+    } else {
+        inputOrderStale_ = true;
+    }
     ++frames_;
+}
+
+void Director::refreshInputOrder() {
+    if (!inputOrderStale_) return;
+    inputOrderStale_ = false;
+    if (running_) running_->orderForInput();
 }
 
 void Director::drawFrame() {
     if (!renderer_) return;
+    inputOrderStale_ = false;
     renderer_->resetCounters();
     renderer_->clear({0, 0, 0, 255});
     if (running_) running_->visit(*renderer_);

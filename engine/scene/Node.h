@@ -103,7 +103,10 @@ class Node : public Ref {
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
 
-    // Pausing suspends this node's actions, call-backs and touch listeners.
+    // Pausing suspends this node's own actions, scheduled call-backs and input listeners,
+    // and nothing else: its children go on (pause each one that should stop). Hiding is
+    // different for input only: a listener hears nothing while its node or any ancestor is
+    // hidden, since nothing hidden can be touched; actions and call-backs run regardless.
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
@@ -121,6 +124,9 @@ class Node : public Ref {
     void visit(Renderer& renderer) { visit(renderer, Affine::identity(), 255); }
     // Position of this node in the last drawn frame's order (0 first); for input priority.
     std::uint32_t lastDrawOrder() const { return drawOrder_; }
+    // Numbers the subtree in drawing order as visit() would, without drawing: frames that
+    // are not drawn (headless runs) still give touches the right listener.
+    void orderForInput();
 
   protected:
     Node() = default;
