@@ -1074,17 +1074,17 @@ void GameScene::onTouchEnded(const ct::Touch& touch) {
 
 void GameScene::onKeyReleased(ct::KeyCode key) {
     const bool back = key == ct::KeyCode::Back;
-    ct::logf("VELL %d ", back ? kBackKeyCode : 100 + int(key));
+    ct::tracef("VELL %d ", back ? kBackKeyCode : 100 + int(key));
     if (!back || !gui) return;
     ct::Menu* pauseButton = gui->pauseButtonMenu.get();
-    if (!pauseButton->isEnabled()) ct::logLine("VELL not enable ");
+    if (!pauseButton->isEnabled()) ct::traceLine("VELL not enable ");
     if (pauseButton->isEnabled() && pauseButton->isVisible()) {
-        ct::logLine("VELL pause ");
+        ct::traceLine("VELL pause ");
         gui->Pause();
     } else if (gui->pauseMenu->isEnabled() && gui->pauseMenu->isVisible() && !gui->exitMenu->isEnabled()) {
         // The exit balloon is parked above the screen rather than hidden: the question is
         // open while its buttons are enabled.
-        ct::logLine("VELL resume ");
+        ct::traceLine("VELL resume ");
         gui->ResumeGame();
     }
 }
