@@ -127,8 +127,11 @@ void Director::stepFrame() {
 void Director::drawFrame() {
     if (!renderer_) return;
     renderer_->resetCounters();
-    renderer_->clear({0, 0, 0, 255});
-    if (running_) running_->visit(*renderer_);
+    if (running_) {
+        running_->visitScreen(*renderer_, {0, 0, 0, 255}, leaveOutHidden_);
+    } else {
+        renderer_->clear({0, 0, 0, 255});
+    }
     if (displayStats_) {
         char text[64];
         std::snprintf(text, sizeof text, "%.1f ms  %d draws", interval_ * 1000.0, renderer_->drawCalls());

@@ -64,8 +64,7 @@ void Sprite::setSpriteFrame(const std::string& name) {
     if (SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName(name)) setSpriteFrame(frame);
 }
 
-void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {
-    if (!frame_ || !frame_->texture()) return;
+Affine Sprite::pictureTransform() const {
     const Size original = frame_->originalSize();
     const Size trimmed = frame_->trimmedSize();
     // Where the trimmed picture sits inside the original box (y up).
@@ -74,6 +73,27 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opac
     Affine local = Affine::translation(origin.x, origin.y);
     if (flipX_) local = Affine{-1, 0, 0, 1, original.width, 0} * local;
     if (flipY_) local = Affine{1, 0, 0, -1, 0, original.height} * local;
+    return local;
+}
+
+Cover Sprite::cover(const Renderer& renderer, const Affine& transform, std::uint8_t opacity) const {
+    if (!frame_ || !frame_->texture() || !frame_->texture()->valid() || opacity == 0)
+        return {Cover::Kind::Nothing, {}};
+    if (flipX_ || flipY_ || frame_->rotated() || opacity != 255 || !(color() == Color3B{255, 255, 255}))
+        return {};
+    if (!renderer.coversScreen(frame_->trimmedSize(), transform * pictureTransform(), false)) return {};
+    const Texture& texture = *frame_->texture();
+    if (texture.opaque()) return {Cover::Kind::Opaque, {}};
+    const Rect& r = frame_->rect();
+    const bool whole = r.origin.x == 0 && r.origin.y == 0 && r.size.width == float(texture.width()) &&
+                       r.size.height == float(texture.height());
+    return whole ? Cover{Cover::Kind::OverFill, {}} : Cover{};
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {
+    if (!frame_ || !frame_->texture()) return;
+    const Size trimmed = frame_->trimmedSize();
+    const Affine local = pictureTransform();
     if (frame_->rotated()) {
         // Stored turned in its sheet: drawn from its upright copy, exactly on the pixel grid.
         if (Texture* upright = frame_->uprightTexture()) {

@@ -146,6 +146,7 @@ RefPtr<Texture> Texture::createEmpty() {
 void Texture::restore() {
     Renderer* renderer = Renderer::current();
     if (!renderer) return;
+    composed_ = nullptr;  // made again from the restored pixels when next drawn
     if (kind_ == Kind::Static) {
         if (pixels_) upload(pixels_);
         return;
@@ -205,6 +206,50 @@ Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
     if (!oriented_[index])
         oriented_[index] = copyMapped({0, 0, float(width_), float(height_)}, ux, uy, vx, vy);
     return oriented_[index].get();
+}
+
+Texture* Texture::composedOnto(Color3B backdrop, int width, int height) {
+    if (composed_ && composedOn_ == backdrop && composed_->width() == width && composed_->height() == height)
+        return composed_.get();
+    composed_ = nullptr;
+    Renderer* renderer = Renderer::current();
+    if (!renderer || width <= 0 || height <= 0) return nullptr;
+    SDL_Surface* pixels = renderer->readPixels(*this);
+    if (!pixels) return nullptr;
+    if (pixels->w != width || pixels->h != height) {
+        // Scaled the way the renderer scales a copy: nearest pixel, no blending.
+        SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (scaled) {
+            SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+            if (SDL_BlitScaled(pixels, nullptr, scaled, nullptr) != 0) {
+                SDL_FreeSurface(scaled);
+                scaled = nullptr;
+            }
+        }
+        SDL_FreeSurface(pixels);
+        pixels = scaled;
+        if (!pixels) return nullptr;
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = out != nullptr;
+    if (ok) {
+        SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, backdrop.r, backdrop.g, backdrop.b, 255));
+        SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_BLEND);
+        ok = SDL_BlitSurface(pixels, nullptr, out, nullptr) == 0;
+    }
+    SDL_FreeSurface(pixels);
+    if (!ok) {
+        if (out) SDL_FreeSurface(out);
+        return nullptr;
+    }
+    RefPtr<Texture> composed(new Texture());
+    composed->opaque_ = true;
+    const bool uploaded = composed->upload(out);
+    SDL_FreeSurface(out);
+    if (!uploaded) return nullptr;
+    composed_ = composed;
+    composedOn_ = backdrop;
+    return composed_.get();
 }
 
 void Texture::setModulation(Color3B color, std::uint8_t alpha, bool plainCopy) {

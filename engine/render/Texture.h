@@ -83,6 +83,14 @@ class Texture : public Ref {
     // targets and when it cannot be made.
     RefPtr<Texture> regionCopy(Rect rect, bool turnedBack) const;
 
+    // This picture, scaled to `width` x `height` pixels as the renderer scales copies, then
+    // blended onto an opaque fill of `backdrop`: an opaque picture that shows exactly what
+    // drawing this one over that fill shows. Made on first use and kept while the same one is
+    // asked for. Null when it cannot be made.
+    Texture* composedOnto(Color3B backdrop, int width, int height);
+    // No transparent pixel: drawn as a plain copy.
+    bool opaque() const { return opaque_; }
+
     // Colour and alpha modulation and blending, set only when they change. `plainCopy`:
     // the picture is drawn upright and unmirrored.
     void setModulation(Color3B color, std::uint8_t alpha, bool plainCopy = false);
@@ -104,6 +112,8 @@ class Texture : public Ref {
     bool opaque_ = false;  // no transparent pixel: may be copied without blending
     bool blended_ = true;
     std::array<RefPtr<Texture>, 8> oriented_;
+    RefPtr<Texture> composed_;
+    Color3B composedOn_;
 };
 
 }  // namespace ct
