@@ -2,9 +2,9 @@
 // picture files, checked on the baked pixels.
 #include <fstream>
 
+#include "Classes/app/RoomScene.h"
 #include "Classes/level/PartialData.h"
 #include "Classes/level/RoomBaker.h"
-#include "Classes/app/RoomScene.h"
 #include "Classes/level/Utils.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
@@ -77,6 +77,13 @@ bool same(Color4B a, Color4B b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) < 16;
 }
 
+// Tracing on (as CRUMBTRAIL_TRACE turns it on for a run) or off while it lives.
+struct Tracing {
+    bool before = tracing();
+    explicit Tracing(bool on) { setTracing(on); }
+    ~Tracing() { setTracing(before); }
+};
+
 TEST_F(Room, PartialReadsTakeExactlyTheRange) {
     const auto whole = FileUtils::instance().readAll("wholepng.vell");
     ASSERT_TRUE(whole);
@@ -107,12 +114,21 @@ TEST_F(Room, BadRangesReadNothingAndSayWhichPicture) {
             "VELL  Get data from file( wholepng.vellsize == 0 wholepng.vell items/Objs/Sofa.png) failed!"))
             << c.name;
     }
+    Tracing on(true);
     LogCapture log;
     EXPECT_TRUE(getPartialData("missing.vell", 0, 10, "n").empty());
     EXPECT_TRUE(log.contains("VELL getPartialData 9"));
 }
 
 TEST_F(Room, TraceLinesFollowTheRead) {
+    {
+        // Not asked for: not written.
+        Tracing off(false);
+        LogCapture log;
+        getPartialData("assets/wholepng.vell", 0, 10, "x");
+        EXPECT_FALSE(log.contains("VELL getPartialData"));
+    }
+    Tracing on(true);
     LogCapture log;
     getPartialData("assets/wholepng.vell", 0, 10, "x");
     std::vector<std::string> steps;

@@ -22,7 +22,7 @@ HeldFile& held() {
 int opens = 0;
 
 void trace(int step) {
-    ct::tracef("VELL getPartialData %d", step);
+    if (ct::tracing()) ct::tracef("VELL getPartialData %d", step);
 }
 
 std::string relativeName(const std::string& fileName) {
