@@ -259,6 +259,25 @@ TEST_F(Room, BrokenRoomFilesAreRefusedOrSkippedWithAMessage) {
     EXPECT_EQ(Director::instance().designResolution(), Size(960, 640));
 }
 
+TEST_F(Room, ARoomLostWithTheRendererIsBakedAgain) {
+    writeRoom("lost", R"(<root width="40" height="20"><layers><layer>
+        <sprite x="20" y="10" atlas="p/" sprite="Blue"/>
+        <sprite x="9" y="7" atlas="p/" sprite="Quad" rot90="1" flipX="1"/></layer></layers></root>)");
+    auto room = RoomBaker::bake("lost", table_);
+    ASSERT_TRUE(room);
+    Image before, after;
+    ASSERT_TRUE(room->target->readPixels(before));
+    TextureCache::instance().removeUnusedTextures();  // its pictures are gone too
+    TextureCache::instance().restoreAll();
+    ASSERT_TRUE(room->target->readPixels(after));
+    int differing = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) differing += !(pixelAt(before, x, y) == pixelAt(after, x, y));
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(same(pixelAt(after, 20, 10), kBlue));
+}
+
 TEST_F(Room, BakedSpriteShowsTheRoomUprightFromItsBottomLeft) {
     writeRoom("upright", R"(<root width="40" height="20"><layers><layer>
         <sprite x="2" y="1" atlas="p/" sprite="Quad"/></layer></layers></root>)");

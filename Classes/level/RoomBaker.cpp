@@ -33,39 +33,38 @@ int RoomBaker::toInt(const char* text) {
     return int(value);
 }
 
-std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span<const PictureEntry> table) {
-    const std::string file = levelName + ".xml";
+namespace {
+
+// Draws every picture the room file lists onto the target in file order; false (logged) when
+// the file cannot be read. `width` and `height` receive the room's size.
+bool drawRoom(const std::string& file, std::span<const PictureEntry> table, ct::Texture* target, int& width,
+              int& height) {
     const auto bytes = ct::FileUtils::instance().readAll(file);
     if (!bytes) {
         ct::logf("VELL room '%s': file not found", file.c_str());
-        return std::nullopt;
+        return false;
     }
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
     if (!parsed) {
         ct::logf("VELL room '%s': XML error at byte %td: %s", file.c_str(), parsed.offset,
                  parsed.description());
-        return std::nullopt;
+        return false;
     }
     const pugi::xml_node root = doc.child("root");
-    const int width = toInt(root.attribute("width").value());
-    const int height = toInt(root.attribute("height").value());
+    width = RoomBaker::toInt(root.attribute("width").value());
+    height = RoomBaker::toInt(root.attribute("height").value());
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         ct::logf("VELL room '%s': root size %d x %d is not a room", file.c_str(), width, height);
-        return std::nullopt;
+        return false;
     }
+    if (!target) return true;
     ct::Director& director = ct::Director::instance();
     ct::Renderer* renderer = director.renderer();
-    BakedRoom room;
-    room.width = width;
-    room.height = height;
-    room.target = ct::RenderTexture::create(width, height);
-    if (!renderer || !room.target) {
-        ct::logf("VELL room '%s': no drawing target of %d x %d", file.c_str(), width, height);
-        return std::nullopt;
-    }
+    if (!renderer || target->width() != width || target->height() != height) return false;
 
-    room.target->begin(float(height));
+    const ct::Size design = director.designResolution();
+    renderer->pushTarget(target, float(height));
     director.setDesignResolution(float(width), float(height));
     const std::string packPath = ct::FileUtils::instance().fullPath(kPack);
     {
@@ -73,13 +72,13 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
         Utils* utils = Utils::sharedUtils();
         for (pugi::xml_node layer : root.child("layers").children("layer")) {
             for (pugi::xml_node record : layer.children("sprite")) {
-                const int x = toInt(record.attribute("x").value());
-                const int y = toInt(record.attribute("y").value());
-                const bool flipX = toInt(record.attribute("flipX").value()) == 1;
-                const bool flipY = toInt(record.attribute("flipY").value()) == 1;
-                const bool rot90 = toInt(record.attribute("rot90").value()) == 1;
-                const bool rot180 = toInt(record.attribute("rot180").value()) == 1;
-                const bool rot270 = toInt(record.attribute("rot270").value()) == 1;
+                const int x = RoomBaker::toInt(record.attribute("x").value());
+                const int y = RoomBaker::toInt(record.attribute("y").value());
+                const bool flipX = RoomBaker::toInt(record.attribute("flipX").value()) == 1;
+                const bool flipY = RoomBaker::toInt(record.attribute("flipY").value()) == 1;
+                const bool rot90 = RoomBaker::toInt(record.attribute("rot90").value()) == 1;
+                const bool rot180 = RoomBaker::toInt(record.attribute("rot180").value()) == 1;
+                const bool rot270 = RoomBaker::toInt(record.attribute("rot270").value()) == 1;
                 const std::string path = std::string(record.attribute("atlas").value()) +
                                          record.attribute("sprite").value() + ".png";
                 const PictureEntry* row = nullptr;
@@ -94,8 +93,8 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
                              path.c_str());
                     continue;
                 }
-                ct::RefPtr<ct::Sprite> picture =
-                    utils->getData(packPath, toInt(row->start), toInt(row->end), row->path);
+                ct::RefPtr<ct::Sprite> picture = utils->getData(packPath, RoomBaker::toInt(row->start),
+                                                                RoomBaker::toInt(row->end), row->path);
                 if (!picture) continue;
                 const ct::Size size = picture->contentSize();
                 picture->setPosition(float(x), float(height - y));
@@ -106,13 +105,36 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
                 if (rot270) rotation = 270;
                 picture->setRotation(rotation);
                 picture->setFlippedX(flipX);
-                picture->setFlippedY(flipY != rot90 != rot270);
+                picture->setFlippedY((flipY != rot90) != rot270);
                 picture->visit(*renderer);
             }
         }
     }
-    room.target->end();
-    director.setDesignResolution(960, 640);
+    renderer->popTarget();
+    director.setDesignResolution(design.width, design.height);
+    return true;
+}
+
+}  // namespace
+
+std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span<const PictureEntry> table) {
+    const std::string file = levelName + ".xml";
+    int width = 0, height = 0;
+    if (!drawRoom(file, table, nullptr, width, height)) return std::nullopt;
+    BakedRoom room;
+    room.width = width;
+    room.height = height;
+    room.target = ct::RenderTexture::create(width, height);
+    if (!ct::Director::instance().renderer() || !room.target) {
+        ct::logf("VELL room '%s': no drawing target of %d x %d", file.c_str(), width, height);
+        return std::nullopt;
+    }
+    drawRoom(file, table, room.target->texture(), width, height);
+    // After the renderer lost its memory the room is baked again from its file.
+    room.target->texture()->setRedraw([file, table](ct::Texture& target) {
+        int w = 0, h = 0;
+        drawRoom(file, table, &target, w, h);
+    });
 
     // Our render textures keep their rows top-down, so the room sprite needs no mirror to
     // show the room upright with its bottom-left corner at the sprite's position.

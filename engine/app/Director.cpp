@@ -108,6 +108,9 @@ void Director::swapScene() {
         old->onExit();
         old->cleanup();
     }
+    old = nullptr;
+    // What only the scene that left used goes with it; what the new one shares stays.
+    TextureCache::instance().removeUnusedTextures();
     running_->onEnter();
 }
 

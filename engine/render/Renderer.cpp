@@ -149,11 +149,24 @@ bool Renderer::drawComposed(Texture& texture, const SDL_Rect& src, float x, floa
 }
 
 SDL_Surface* Renderer::readPixels(Texture& texture) {
+    return readPixels(texture, {0, 0, float(texture.width()), float(texture.height())});
+}
+
+SDL_Surface* Renderer::readPixels(Texture& texture, Rect region) {
     if (!texture.valid()) return nullptr;
-    const int w = texture.width(), h = texture.height();
+    const SDL_Rect area{int(region.origin.x), int(region.origin.y), int(region.size.width),
+                        int(region.size.height)};
+    const int w = area.w, h = area.h;
+    if (area.x < 0 || area.y < 0 || w <= 0 || h <= 0 || area.x + w > texture.width() ||
+        area.y + h > texture.height())
+        return nullptr;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    // A change of target drops the clip: it is put back for whatever was being drawn.
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
     SDL_Texture* scratch = nullptr;
     bool ok = true;
     if (texture.kind() == Texture::Kind::Target) {
@@ -171,7 +184,7 @@ SDL_Surface* Renderer::readPixels(Texture& texture) {
             SDL_SetTextureBlendMode(texture.sdl(), SDL_BLENDMODE_NONE);
             SDL_SetTextureColorMod(texture.sdl(), 255, 255, 255);
             SDL_SetTextureAlphaMod(texture.sdl(), 255);
-            ok = SDL_RenderCopy(renderer_, texture.sdl(), nullptr, nullptr) == 0;
+            ok = SDL_RenderCopy(renderer_, texture.sdl(), &area, nullptr) == 0;
             SDL_SetTextureBlendMode(texture.sdl(), mode);
             SDL_SetTextureColorMod(texture.sdl(), r, g, b);
             SDL_SetTextureAlphaMod(texture.sdl(), a);
@@ -180,6 +193,7 @@ SDL_Surface* Renderer::readPixels(Texture& texture) {
     if (ok)
         ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
     SDL_SetRenderTarget(renderer_, previous);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
     if (scratch) SDL_DestroyTexture(scratch);
     if (!ok) {
         SDL_FreeSurface(out);

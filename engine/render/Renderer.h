@@ -76,6 +76,8 @@ class Renderer {
     // The pixels of a texture read back into a new 32-bit ARGB surface (caller frees); null
     // when they cannot be read. For one-off work (composed and turned copies), never per frame.
     SDL_Surface* readPixels(Texture& texture);
+    // Only `region` (pixels of the texture as stored).
+    SDL_Surface* readPixels(Texture& texture, Rect region);
 
     // Counters for the current frame (benchmarks and statistics).
     int drawCalls() const { return drawCalls_; }

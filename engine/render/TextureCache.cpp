@@ -38,15 +38,12 @@ void TextureCache::removeAllTextures() {
     textures_.clear();
 }
 
-void TextureCache::registerForRestore(Texture* texture) {
-    if (texture) restorable_.try_emplace(texture, texture);
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(textures_, [](const auto& entry) { return entry.second->referenceCount() == 1; });
 }
 
 void TextureCache::restoreAll() {
-    for (auto& [name, texture] : textures_) texture->restore();
-    for (auto& [raw, texture] : restorable_) {
-        if (texture->referenceCount() > 1) texture->restore();
-    }
+    Texture::restoreAll();
 }
 
 }  // namespace ct
