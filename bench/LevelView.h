@@ -1,33 +1,43 @@
 #pragma once
-// A level as the player sees it, built for benchmarks on the headless software renderer:
+// Levels as the player sees them, built for benchmarks on the headless software renderer:
 // today the room viewer with the level's items on its game layer. When the level scene
-// exists it takes the viewer's place here, and every benchmark built on this follows.
+// exists it takes the viewer's place in buildLevel, and every benchmark built on it follows.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/items/Items.h"
 #include "Classes/level/TiledMap.h"
-#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
-class LevelView {
-  public:
-    // `level` as "W-L"; opens a headless frame of width x height pixels and runs the level.
-    LevelView(const std::string& level, int width, int height);
-    // Leaves the level and closes the frame.
-    ~LevelView();
-    LevelView(const LevelView&) = delete;
-    LevelView& operator=(const LevelView&) = delete;
-
-    bool ok() const { return room_ != nullptr; }
-    // The room's picture.
-    ct::Node* room() const { return room_; }
-
-  private:
-    TiledMap map_;
-    LevelItems items_;
-    ct::Node* room_ = nullptr;
+// One level's scene and what it owns besides its nodes.
+struct LevelScene {
+    ct::RefPtr<ct::Scene> scene;
+    ct::Node* room = nullptr;  // the room's picture
+    TiledMap map;
+    LevelItems items;
 };
+
+// `level` as "W-L"; null when the level cannot be built. Needs an open view.
+std::unique_ptr<LevelScene> buildLevel(const std::string& level);
+// Every level the built data has ("W-L"), in world and level order.
+std::vector<std::string> builtLevels();
 
 // Opens the headless frame and the game's data for a benchmark that makes its own scenes.
 void openBenchView(int width, int height);
 void closeBenchView();
+
+// A level running in a headless frame of width x height pixels for the object's lifetime.
+class LevelView {
+  public:
+    LevelView(const std::string& level, int width, int height);
+    ~LevelView();
+    LevelView(const LevelView&) = delete;
+    LevelView& operator=(const LevelView&) = delete;
+
+    bool ok() const { return level_ != nullptr; }
+    ct::Node* room() const { return level_ ? level_->room : nullptr; }
+
+  private:
+    std::unique_ptr<LevelScene> level_;
+};
