@@ -111,6 +111,15 @@ bool Renderer::coversScreen(Size size, const Affine& toDesign, bool fill) const 
     return x <= 0 && y <= 0 && x + w >= screenWidth_ && y + h >= screenHeight_;
 }
 
+bool Renderer::copiesPixelForPixel(const QuadSource& source, Size size, const Affine& toDesign) const {
+    if (source.rotated) return false;
+    const Affine m = projection_ * toDesign;
+    if (std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon || m.a <= 0 || m.d >= 0) return false;
+    // The renderer copies at the size it cuts the rectangle to.
+    return int(m.a * size.width) == int(source.rect.size.width) &&
+           int(-m.d * size.height) == int(source.rect.size.height);
+}
+
 void Renderer::setBackdrop(const Color3B* colour) {
     if (colour) {
         backdrop_ = *colour;

@@ -72,6 +72,8 @@ class Renderer {
     // colour that was left out: it is drawn already composed onto that colour (made once and
     // kept with the picture), or, where that cannot be done, the fill is made first.
     void setBackdrop(const Color3B* colour);
+    // Whether drawQuad would copy `source` upright, unmirrored and pixel for pixel.
+    bool copiesPixelForPixel(const QuadSource& source, Size size, const Affine& toDesign) const;
 
     // The pixels of a texture read back into a new 32-bit ARGB surface (caller frees); null
     // when they cannot be read. For one-off work (composed and turned copies), never per frame.

@@ -1,5 +1,7 @@
 #include "engine/render/Sprite.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -94,17 +96,27 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opac
     if (!frame_ || !frame_->texture()) return;
     const Size trimmed = frame_->trimmedSize();
     const Affine local = pictureTransform();
-    if (frame_->rotated()) {
-        // Stored turned in its sheet: drawn from its upright copy, exactly on the pixel grid.
-        if (Texture* upright = frame_->uprightTexture()) {
-            const Rect whole{0, 0, float(upright->width()), float(upright->height())};
-            renderer.drawQuad(*upright, {whole, false}, trimmed, transform * local, color(), opacity, false,
-                              false);
+    const Affine m = transform * local;
+    const Texture& sheet = *frame_->texture();
+    const Rect& r = frame_->rect();
+    const bool whole = r.origin.x == 0 && r.origin.y == 0 && r.size.width == float(sheet.width()) &&
+                       r.size.height == float(sheet.height());
+    // Copied pixel for pixel: straight from the sheet.
+    const bool plain = renderer.copiesPixelForPixel({r, frame_->rotated()}, trimmed, m);
+    if (frame_->rotated() || (!plain && !whole)) {
+        // Stored turned in its sheet, or shown mirrored, turned or scaled: drawn from the
+        // frame's own upright copy. The renderer turns or mirrors it through copies made once,
+        // exactly on the pixel grid, instead of turning it at every draw; and a picture of its
+        // own that is always scaled keeps the renderer's scaling set up, where a sheet drawn
+        // both ways would set it up again (and allocate) at every change.
+        if (Texture* own = frame_->uprightTexture()) {
+            const Rect all{0, 0, float(own->width()), float(own->height())};
+            renderer.drawQuad(*own, {all, false}, trimmed, m, color(), opacity, false, false);
             return;
         }
     }
-    renderer.drawQuad(*frame_->texture(), {frame_->rect(), frame_->rotated()}, trimmed, transform * local,
-                      color(), opacity, false, false);
+    renderer.drawQuad(*frame_->texture(), {frame_->rect(), frame_->rotated()}, trimmed, m, color(), opacity,
+                      false, false);
 }
 
 }  // namespace ct
