@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Classes/text/Language.h"
 #include "Classes/text/LocalizedString.h"
 #include "Classes/text/LocalizedText.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/system/Locale.h"
-#include "Classes/text/Language.h"
 
 namespace fs = std::filesystem;
 

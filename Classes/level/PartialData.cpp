@@ -9,15 +9,8 @@
 
 namespace {
 
-struct HeldFile {
-    std::string relativePath;
-    std::FILE* file = nullptr;
-};
-
-HeldFile& held() {
-    static HeldFile file;
-    return file;
-}
+// The live sessions, innermost first, linked through their outer_ fields.
+PackFileSession* innermost = nullptr;
 
 int opens = 0;
 
@@ -43,17 +36,27 @@ int partialDataOpens() {
     return opens;
 }
 
-PackFileSession::PackFileSession(const std::string& fileName) {
-    HeldFile& h = held();
-    if (h.file) std::fclose(h.file);
-    h.relativePath = relativeName(fileName);
-    h.file = openPackaged(h.relativePath);
+PackFileSession::PackFileSession(const std::string& fileName)
+    : relativePath_(relativeName(fileName)), file_(openPackaged(relativePath_)), outer_(innermost) {
+    innermost = this;
 }
 
 PackFileSession::~PackFileSession() {
-    HeldFile& h = held();
-    if (h.file) std::fclose(h.file);
-    h = {};
+    // Usually the innermost; a session ended out of order is unlinked where it stands.
+    for (PackFileSession** link = &innermost; *link; link = &(*link)->outer_) {
+        if (*link == this) {
+            *link = outer_;
+            break;
+        }
+    }
+    if (file_) std::fclose(file_);
+}
+
+std::FILE* PackFileSession::openFileFor(const std::string& relativePath) {
+    for (const PackFileSession* session = innermost; session; session = session->outer_) {
+        if (session->file_ && session->relativePath_ == relativePath) return session->file_;
+    }
+    return nullptr;
 }
 
 std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long start, long long end,
@@ -70,9 +73,9 @@ std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long 
         trace(7);
         return result;
     }
-    HeldFile& h = held();
-    const bool reuse = h.file && h.relativePath == relative;
-    std::FILE* file = reuse ? h.file : openPackaged(relative);
+    std::FILE* held = PackFileSession::openFileFor(relative);
+    const bool reuse = held != nullptr;
+    std::FILE* file = reuse ? held : openPackaged(relative);
     trace(8);
     if (!file) {
         trace(9);

@@ -20,7 +20,7 @@ constexpr const char* kPack = "wholepng.vell";
 // The anchor that puts the centre on a whole pixel: half a pixel right (or up) when odd.
 float centreAnchor(int size) {
     if (size <= 0) return 0.5f;
-    return size % 2 == 0 ? 0.5f : ((size + 1) * 0.5f) / float(size);
+    return size % 2 == 0 ? 0.5f : (float(size + 1) * 0.5f) / float(size);
 }
 
 }  // namespace
@@ -63,6 +63,7 @@ bool drawRoom(const std::string& file, std::span<const PictureEntry> table, ct::
     ct::Renderer* renderer = director.renderer();
     if (!renderer || target->width() != width || target->height() != height) return false;
 
+    // The room is drawn in its own size; whatever resolution was set before comes back after.
     const ct::Size design = director.designResolution();
     renderer->pushTarget(target, float(height));
     director.setDesignResolution(float(width), float(height));
@@ -105,7 +106,7 @@ bool drawRoom(const std::string& file, std::span<const PictureEntry> table, ct::
                 if (rot270) rotation = 270;
                 picture->setRotation(rotation);
                 picture->setFlippedX(flipX);
-                picture->setFlippedY((flipY != rot90) != rot270);
+                picture->setFlippedY(flipY != (rot90 != rot270));
                 picture->visit(*renderer);
             }
         }

@@ -3,10 +3,10 @@
 #include <array>
 #include <map>
 
+#include "Classes/text/Language.h"
 #include "Classes/text/LocalizedText.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
-#include "Classes/text/Language.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -30,7 +31,7 @@ bool parseNumbers(const char* text, float* out, int count) {
         }
     }
     if (int(values.size()) != count) return false;
-    for (int i = 0; i < count; ++i) out[i] = values[i];
+    std::copy(values.begin(), values.end(), out);
     return true;
 }
 
@@ -135,7 +136,8 @@ bool SpriteFrameCache::parse(const std::string& plist, const std::string& textur
             if (ok && rotated) std::swap(rect[2], rect[3]);
         }
         const bool inside = ok && rect[0] >= 0 && rect[1] >= 0 && rect[2] >= 0 && rect[3] >= 0 &&
-                            rect[0] + rect[2] <= texture->width() && rect[1] + rect[3] <= texture->height();
+                            rect[0] + rect[2] <= float(texture->width()) &&
+                            rect[1] + rect[3] <= float(texture->height());
         if (name.empty() || !inside) {
             logf("sheet '%s': frame '%s' is malformed or outside the picture", plist.c_str(), name.c_str());
             return false;

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "LevelWriter.h"
 #include "Classes/level/TiledMap.h"
+#include "LevelWriter.h"
 #include "TmxReader.h"
 #include "engine/core/Log.h"
 
