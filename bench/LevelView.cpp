@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Classes/app/RoomScene.h"
+#include "Classes/play/GameScene.h"
+#include "Classes/progress/Progress.h"
 #include "engine/app/Director.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
+
+namespace {
+
+constexpr int kSettleFrames = 200;
+
+}  // namespace
 
 void openBenchView(int width, int height) {
     ct::setLogToStderr(false);
@@ -28,17 +35,16 @@ void closeBenchView() {
 std::unique_ptr<LevelScene> buildLevel(const std::string& level) {
     const auto dash = level.find('-');
     if (dash == std::string::npos) return nullptr;
-    const int world = std::stoi(level.substr(0, dash)), number = std::stoi(level.substr(dash + 1));
+    Progress::setSoundOn(false);
+    Progress::setWorld(std::stoi(level.substr(0, dash)));
+    Progress::setLevel(std::stoi(level.substr(dash + 1)));
     auto built = std::make_unique<LevelScene>();
-    built->scene = RoomScene::scene(world, number);
-    if (!built->scene || built->scene->children().empty()) return nullptr;
-    auto* viewer = static_cast<RoomScene*>(built->scene->children().front().get());
-    ct::Node* gameLayer = viewer->gameLayer();
-    if (!gameLayer || gameLayer->children().empty()) return nullptr;
-    built->room = gameLayer->children().front().get();
-    ct::SpriteFrameCache::instance().addSpriteFramesWithFile(Items::kSheet);
-    if (built->map.createExampleMap("lev" + level))
-        built->items = Items::createForLevel(built->map, gameLayer);
+    built->scene = GameScene::scene();
+    if (!built->scene) return nullptr;
+    for (const auto& child : built->scene->children()) {
+        if (auto* game = dynamic_cast<GameScene*>(child.get())) built->room = game->roomSprite.get();
+    }
+    if (!built->room) return nullptr;
     return built;
 }
 
@@ -64,7 +70,8 @@ LevelView::LevelView(const std::string& level, int width, int height) {
     level_ = buildLevel(level);
     if (!level_) return;
     ct::Director::instance().runWithScene(level_->scene);
-    ct::Director::instance().stepFrame();  // sorts, starts the items' actions
+    // Past the start spotlight, as the level is played.
+    for (int i = 0; i < kSettleFrames; ++i) ct::Director::instance().stepFrame();
 }
 
 LevelView::~LevelView() {

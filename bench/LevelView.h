@@ -1,21 +1,17 @@
 #pragma once
 // Levels as the player sees them, built for benchmarks on the headless software renderer:
-// today the room viewer with the level's items on its game layer. When the level scene
-// exists it takes the viewer's place in buildLevel, and every benchmark built on it follows.
+// the level scene the game plays (room, items, cats, mouse, HUD), made in one place so that
+// every benchmark built on it follows the game.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Classes/items/Items.h"
-#include "Classes/level/TiledMap.h"
 #include "engine/scene/Scene.h"
 
-// One level's scene and what it owns besides its nodes.
+// One level's scene.
 struct LevelScene {
     ct::RefPtr<ct::Scene> scene;
     ct::Node* room = nullptr;  // the room's picture
-    TiledMap map;
-    LevelItems items;
 };
 
 // `level` as "W-L"; null when the level cannot be built. Needs an open view.

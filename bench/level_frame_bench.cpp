@@ -39,9 +39,9 @@ void collectCopies(Node* node, const Affine& parent, const Node* room, std::vect
     if (!node->isVisible()) return;
     const Affine world = parent * node->nodeToParentTransform();
     auto* sprite = dynamic_cast<Sprite*>(node);
-    if (sprite && sprite->spriteFrame() && sprite->opacity() > 0) {
-        SpriteFrame* frame = sprite->spriteFrame();
-        Texture* texture = frame->rotated() ? frame->uprightTexture() : frame->texture();
+    SpriteFrame* frame = sprite ? sprite->spriteFrame() : nullptr;
+    Texture* texture = !frame ? nullptr : frame->rotated() ? frame->uprightTexture() : frame->texture();
+    if (texture && texture->valid() && sprite->opacity() > 0) {
         const Renderer& renderer = *Director::instance().renderer();
         const Size pixels = renderer.screenPixels();
         const float k = pixels.height / 640.0f;
