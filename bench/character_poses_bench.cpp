@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "Callgrind.h"
 #include "LevelView.h"
 #include "engine/app/Director.h"
 #include "engine/render/Sprite.h"
@@ -76,13 +77,17 @@ void CharacterPoses(benchmark::State& state) {
             characters.pose(frame, false);
             const long before = bench::allocationCount();
             auto start = Clock::now();
+            bench::measureBegin("posed");
             director.drawFrame();
+            bench::measureEnd();
             posed += Clock::now() - start;
             allocations += bench::allocationCount() - before;
             state.PauseTiming();
             characters.pose(frame, true);
             start = Clock::now();
+            bench::measureBegin("upright");
             director.drawFrame();
+            bench::measureEnd();
             upright += Clock::now() - start;
             state.ResumeTiming();
             ++frame;

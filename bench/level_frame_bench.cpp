@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "Callgrind.h"
 #include "LevelView.h"
 #include "engine/app/Director.h"
 #include "engine/render/Renderer.h"
@@ -88,7 +89,11 @@ void LevelFrame(benchmark::State& state, std::string level, Size2 size) {
     Director& director = Director::instance();
     director.drawFrame();  // the first frame makes what is kept
     const long before = bench::allocationCount();
-    for (auto _ : state) director.drawFrame();
+    for (auto _ : state) {
+        bench::measureBegin();
+        director.drawFrame();
+        bench::measureEnd();
+    }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(double(bench::allocationCount() - before) / double(state.iterations()));
     state.counters["draws"] = director.renderer()->drawCalls();
@@ -105,7 +110,11 @@ void OpaqueRoomCopy(benchmark::State& state, std::string level, Size2 size) {
     collectCopies(Director::instance().runningScene(), Affine::identity(), view.room(), copies, &room);
     if (room) SDL_SetTextureBlendMode(room, SDL_BLENDMODE_NONE);
     SDL_Renderer* renderer = Director::instance().renderer()->sdl();
-    for (auto _ : state) drawCopies(renderer, copies);
+    for (auto _ : state) {
+        bench::measureBegin();
+        drawCopies(renderer, copies);
+        bench::measureEnd();
+    }
     if (room) SDL_SetTextureBlendMode(room, SDL_BLENDMODE_BLEND);
     state.counters["draws"] = double(copies.size());
 }

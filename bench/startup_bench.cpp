@@ -59,7 +59,8 @@ void StartupFirstFrame(benchmark::State& state) {
         bareTime += Clock::now() - start;
         state.ResumeTiming();
     }
-    state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bareTime).count() / double(state.iterations());
+    state.counters["bare_ms"] =
+        std::chrono::duration<double, std::milli>(bareTime).count() / double(state.iterations());
     state.counters["startup_vs_bare"] = double(gameTime.count()) / double(bareTime.count());
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 #include "Classes/level/PartialData.h"
 #include "Classes/level/Utils.h"
@@ -35,10 +36,11 @@ int RoomBaker::toInt(const char* text) {
 
 namespace {
 
-// Draws every picture the room file lists onto the target in file order; false (logged) when
-// the file cannot be read. `width` and `height` receive the room's size.
-bool drawRoom(const std::string& file, std::span<const PictureEntry> table, ct::Texture* target, int& width,
-              int& height) {
+// Reads the room file and draws every picture it lists, in file order, onto the target that
+// `targetFor` gives for the room's size (null: nothing is drawn). False (logged) when the file
+// cannot be read or is no room.
+bool drawRoom(const std::string& file, std::span<const PictureEntry> table,
+              const std::function<ct::Texture*(int, int)>& targetFor) {
     const auto bytes = ct::FileUtils::instance().readAll(file);
     if (!bytes) {
         ct::logf("VELL room '%s': file not found", file.c_str());
@@ -52,13 +54,14 @@ bool drawRoom(const std::string& file, std::span<const PictureEntry> table, ct::
         return false;
     }
     const pugi::xml_node root = doc.child("root");
-    width = RoomBaker::toInt(root.attribute("width").value());
-    height = RoomBaker::toInt(root.attribute("height").value());
+    const int width = RoomBaker::toInt(root.attribute("width").value());
+    const int height = RoomBaker::toInt(root.attribute("height").value());
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         ct::logf("VELL room '%s': root size %d x %d is not a room", file.c_str(), width, height);
         return false;
     }
-    if (!target) return true;
+    ct::Texture* target = targetFor(width, height);
+    if (!target) return false;
     ct::Director& director = ct::Director::instance();
     ct::Renderer* renderer = director.renderer();
     if (!renderer || target->width() != width || target->height() != height) return false;
@@ -120,21 +123,23 @@ bool drawRoom(const std::string& file, std::span<const PictureEntry> table, ct::
 
 std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span<const PictureEntry> table) {
     const std::string file = levelName + ".xml";
-    int width = 0, height = 0;
-    if (!drawRoom(file, table, nullptr, width, height)) return std::nullopt;
     BakedRoom room;
-    room.width = width;
-    room.height = height;
-    room.target = ct::RenderTexture::create(width, height);
-    if (!ct::Director::instance().renderer() || !room.target) {
-        ct::logf("VELL room '%s': no drawing target of %d x %d", file.c_str(), width, height);
-        return std::nullopt;
-    }
-    drawRoom(file, table, room.target->texture(), width, height);
+    auto makeTarget = [&](int width, int height) -> ct::Texture* {
+        room.width = width;
+        room.height = height;
+        room.target = ct::RenderTexture::create(width, height);
+        if (!ct::Director::instance().renderer() || !room.target) {
+            ct::logf("VELL room '%s': no drawing target of %d x %d", file.c_str(), width, height);
+            return nullptr;
+        }
+        return room.target->texture();
+    };
+    if (!drawRoom(file, table, makeTarget)) return std::nullopt;
     // After the renderer lost its memory the room is baked again from its file.
     room.target->texture()->setRedraw([file, table](ct::Texture& target) {
-        int w = 0, h = 0;
-        drawRoom(file, table, &target, w, h);
+        drawRoom(file, table, [&target](int width, int height) {
+            return width == target.width() && height == target.height() ? &target : nullptr;
+        });
     });
 
     // Our render textures keep their rows top-down, so the room sprite needs no mirror to

@@ -56,6 +56,7 @@ void Director::shutdown() {
     if (backend_ && backend_->headless()) setClockSource({});
     backend_.reset();
     frames_ = 0;
+    design_ = visible_ = {960, 640};  // as a director that never ran
     setCurrentFrame(0);
     paused_ = false;
     animating_ = true;
