@@ -19,6 +19,18 @@ bool hasPaletteAlpha(const SDL_Surface* surface) {
     return false;
 }
 
+// Any pixel of a 32-bit ARGB surface below full alpha.
+bool hasTransparentPixel(const SDL_Surface* surface) {
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] >> 24) != 0xff) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Image::~Image() {
@@ -53,6 +65,9 @@ bool Image::initWithSurface(SDL_Surface* surface) {
         if (!surface) return false;
     }
     surface_ = surface;
+    // An alpha channel that is full everywhere is no transparency: copied as it is, the same
+    // pixels come out (a blend at full alpha is a copy).
+    if (!opaque_) opaque_ = !hasTransparentPixel(surface_);
     return true;
 }
 
