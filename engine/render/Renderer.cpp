@@ -162,7 +162,7 @@ SDL_Surface* Renderer::readPixels(Texture& texture) {
 }
 
 SDL_Surface* Renderer::readPixels(Texture& texture, Rect region) {
-    if (!texture.valid()) return nullptr;
+    if (!texture.ready()) return nullptr;
     const SDL_Rect area{int(region.origin.x), int(region.origin.y), int(region.size.width),
                         int(region.size.height)};
     const int w = area.w, h = area.h;
@@ -215,7 +215,7 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
                         Color3B color, std::uint8_t opacity, bool flipX, bool flipY) {
     // Drawn over a left-out fill: composed onto it where that can be done, else over the fill.
     const bool backdrop = std::exchange(backdropSet_, false);
-    if (!texture.valid() || opacity == 0 || size.width <= 0 || size.height <= 0) {
+    if (!texture.valid() || opacity == 0 || size.width <= 0 || size.height <= 0 || !texture.ready()) {
         if (backdrop) fillBackdrop();
         return;
     }
@@ -320,7 +320,7 @@ bool Renderer::drawTurnedCopy(Texture& texture, const SDL_Rect& src, const Affin
 
 void Renderer::drawQuads(Texture& texture, const QuadSource& source, std::span<const Rect> rects,
                          const Affine& toDesign, Color3B color, std::uint8_t opacity) {
-    if (!texture.valid() || opacity == 0) return;
+    if (!texture.valid() || opacity == 0 || !texture.ready()) return;
     const Affine m = projection_ * toDesign;
     // Turned or mirrored batches go quad by quad, the way single quads are drawn.
     if (source.rotated || std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon || m.a < 0 || m.d > 0) {

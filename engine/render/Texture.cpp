@@ -138,6 +138,28 @@ RefPtr<Texture> Texture::createWithFile(const std::string& path) {
     return createWithImage(std::move(image), [path](Image& again) { return again.initWithFile(path); });
 }
 
+RefPtr<Texture> Texture::createDeferred(int width, int height, Source source) {
+    if (width <= 0 || height <= 0 || !source || !Renderer::current()) return nullptr;
+    RefPtr<Texture> texture(new Texture());
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->source_ = std::move(source);
+    texture->deferred_ = true;
+    return texture;
+}
+
+bool Texture::ready() {
+    if (deferred_) {
+        deferred_ = false;
+        Image image;
+        if (source_(image) && image.width() == width_ && image.height() == height_) {
+            opaque_ = image.opaque();
+            upload(image.surface());
+        }
+    }
+    return texture_ != nullptr;
+}
+
 RefPtr<Texture> Texture::createWithImage(Image&& image, Source source) {
     RefPtr<Texture> texture = createWithImage(static_cast<const Image&>(image), std::move(source));
     image.initWithSurface(nullptr);  // the pixels go now, uploaded or not
@@ -173,6 +195,7 @@ void Texture::restore() {
     // Copies made from this texture are made again from the restored pixels when next drawn.
     composed_ = nullptr;
     for (auto& copy : oriented_) copy = nullptr;
+    if (deferred_) return;  // nothing was made yet
     if (kind_ == Kind::Static) {
         Image image;
         if (source_ && source_(image)) upload(image.surface());
@@ -208,7 +231,7 @@ void Texture::restoreAll() {
 
 SDL_Surface* Texture::mappedPixels(Rect region, int ux, int uy, int vx, int vy) {
     Renderer* renderer = Renderer::current();
-    if (kind_ != Kind::Static || !renderer || !texture_) return nullptr;
+    if (kind_ != Kind::Static || !renderer || !ready()) return nullptr;
     const int x0 = int(region.origin.x), y0 = int(region.origin.y);
     const int w = int(region.size.width), h = int(region.size.height);
     if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > width_ || y0 + h > height_) return nullptr;
@@ -309,7 +332,7 @@ Texture* Texture::composedOnto(Color3B backdrop, int width, int height) {
 }
 
 void Texture::setModulation(Color3B color, std::uint8_t alpha, bool plainCopy) {
-    if (!texture_) return;
+    if (!ready()) return;
     // An opaque picture drawn straight at full opacity is a plain copy, much cheaper than a
     // blend; turned or mirrored copies blend, as the renderer needs for their corners.
     const bool blend = !(plainCopy && opaque_ && alpha == 255);

@@ -67,6 +67,10 @@ class Texture : public Ref {
     static RefPtr<Texture> createWithImage(Image&& image, Source source = {});
     // Loads a picture file (full path), which is also its source. Null when missing or undecodable.
     static RefPtr<Texture> createWithFile(const std::string& path);
+    // A picture of a known size decoded from `source` only when first drawn or read, so that
+    // what a scene makes but does not show yet costs nothing (a splash's later logos). A
+    // source that then fails leaves a picture that draws nothing.
+    static RefPtr<Texture> createDeferred(int width, int height, Source source);
     // An offscreen drawing target, fully transparent.
     static RefPtr<Texture> createTarget(int width, int height);
     // An empty placeholder of size zero: drawing it draws nothing.
@@ -75,9 +79,15 @@ class Texture : public Ref {
     int width() const { return width_; }
     int height() const { return height_; }
     Size contentSize() const { return {float(width_), float(height_)}; }
-    bool valid() const { return texture_ != nullptr; }
+    bool valid() const { return texture_ != nullptr || deferred_; }
     Kind kind() const { return kind_; }
-    SDL_Texture* sdl() const { return texture_; }
+    // Decodes a deferred picture now; false when there are no pixels to draw.
+    bool ready();
+    // The renderer's texture (a deferred picture is decoded first).
+    SDL_Texture* sdl() const {
+        if (deferred_) const_cast<Texture*>(this)->ready();
+        return texture_;
+    }
 
     // Rebuilds the video-memory copy after the renderer lost it. Pictures come back from
     // their source; targets come back transparent and are then drawn again by their redraw.
@@ -124,7 +134,8 @@ class Texture : public Ref {
     SDL_Texture* texture_ = nullptr;
     Source source_;
     Redraw redraw_;
-    bool derived_ = false;  // made from another texture's pixels: restored after it
+    bool derived_ = false;   // made from another texture's pixels: restored after it
+    bool deferred_ = false;  // not decoded yet
     Kind kind_ = Kind::Static;
     int width_ = 0;
     int height_ = 0;
