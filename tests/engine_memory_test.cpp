@@ -1,5 +1,9 @@
 // Memory that comes back: no picture keeps a copy of its pixels in main memory, a lost
 // picture comes back from its source, and what only a scene that left used goes with it.
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
@@ -72,6 +76,37 @@ TEST_F(Memory, ATargetIsDrawnAgainByItsOwner) {
     });
     TextureCache::instance().restoreAll();
     EXPECT_EQ(redraws, 1);
+}
+
+TEST_F(Memory, APictureIsDecodedWhenFirstShown) {
+    picture("later.png", {0, 0, 255, 255});
+    // A picture file with a sound header and a broken body.
+    {
+        std::string bytes;
+        {
+            std::ifstream in(data_.file("later.png"), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        bytes.resize(40);
+        std::ofstream(data_.file("broken.png"), std::ios::binary) << bytes;
+    }
+    RefPtr<Sprite> later = Sprite::create("later.png");
+    RefPtr<Sprite> broken = Sprite::create("broken.png");
+    // Both have their size from the start.
+    EXPECT_EQ(later->contentSize(), Size(8, 8));
+    EXPECT_EQ(broken->contentSize(), Size(8, 8));
+    later->setPosition(100, 100);
+    broken->setPosition(200, 100);
+    later->setOpacity(0);
+    scene()->addChild(later);
+    scene()->addChild(broken);
+    LogCapture log;
+    frames(1);
+    EXPECT_TRUE(log.contains("picture 'broken.png' could not be decoded"));
+    EXPECT_EQ(screenPixel(200, 100), (Color4B{0, 0, 0, 255}));  // draws nothing
+    later->setOpacity(255);
+    frames(1);
+    EXPECT_EQ(screenPixel(100, 100), (Color4B{0, 0, 255, 255}));
 }
 
 }  // namespace
