@@ -1,69 +1,82 @@
-// Launch to first frame: the game started headless for one frame, against the bare SDL
-// program that makes the same renderer and draws the same first picture, each a fresh
-// process, timed from spawn to exit in one run.
+// From launch to the first drawn frame of the home screen, headless: the splash's frames
+// (stepped, not drawn, as a headless run does), its loading of the menu sheets, the menu's
+// build and its first frame. Against it, decoding the
+// pictures that road needs (the three logos, both menu sheets and the loading picture) in a
+// bare loop. Both start from a cold picture cache.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-extern char** environ;
+#include "Classes/app/AppDelegate.h"
+#include "Classes/frontend/MenuScene.h"
+#include "engine/app/Director.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/settings/Settings.h"
 
 namespace {
 
-// Runs the program to its end; false when it cannot be started or fails.
-bool runOnce(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+using namespace ct;
+
+constexpr const char* kPictures[] = {"vxlogo.png", "kestrel.png",   "qm_logo.png",
+                                     "kqMenu.png", "levSelect.png", "Loading.jpg"};
+
+void quiet() {
+    setLogToStderr(false);
+    FileUtils::instance().setDataDir(CRUMBTRAIL_ASSET_DIR);
+    Settings::instance().clear();
+    Audio::instance().init(true);
 }
 
-void StartupFirstFrame(benchmark::State& state) {
-    const std::string bin = CRUMBTRAIL_BINARY_DIR;
-    // The game keeps its settings and log in a scratch folder, not the user's.
-    const std::filesystem::path pref = std::filesystem::temp_directory_path() / "crumbtrail-bench-pref";
-    std::filesystem::create_directories(pref);
-    setenv("CRUMBTRAIL_PREF_DIR", (pref.string() + "/").c_str(), 1);
-    const std::vector<std::string> game{bin + "/crumbtrail", "--headless", "--frames", "1", "--data",
-                                        CRUMBTRAIL_ASSET_DIR};
-    const std::vector<std::string> bare{bin + "/first_frame_bare", "960", "640"};
-    using Clock = std::chrono::steady_clock;
-    Clock::duration gameTime{}, bareTime{};
+bool menuShown() {
+    Scene* running = Director::instance().runningScene();
+    return running && !running->children().empty() &&
+           dynamic_cast<MenuScene*>(running->children().front().get()) != nullptr;
+}
+
+void StartupToMenu(benchmark::State& state) {
+    quiet();
+    std::int64_t frames = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
-        if (!runOnce(game)) {
-            state.SkipWithError("the game did not start");
-            return;
+        AppDelegate app;
+        DirectorConfig view;
+        if (!app.launch(view)) {
+            state.SkipWithError("the view could not start");
+            break;
         }
-        gameTime += Clock::now() - start;
-        state.PauseTiming();
-        start = Clock::now();
-        if (!runOnce(bare)) {
-            state.SkipWithError("the bare program did not run");
-            return;
-        }
-        bareTime += Clock::now() - start;
-        state.ResumeTiming();
+        Director& director = Director::instance();
+        // As a headless run goes: frames nobody looks at are stepped, not drawn; the home
+        // screen's first frame is drawn.
+        director.setSkipDrawing(true);
+        while (!menuShown() && director.frames() < 1000) director.stepFrame();
+        director.setSkipDrawing(false);
+        director.drawFrame();
+        frames += static_cast<std::int64_t>(director.frames());
+        if (!menuShown()) state.SkipWithError("the menu never came");
+        director.shutdown();
+        SpriteFrameCache::instance().removeAll();
+        Settings::instance().clear();
     }
-    state.counters["bare_ms"] =
-        std::chrono::duration<double, std::milli>(bareTime).count() / double(state.iterations());
-    state.counters["startup_vs_bare"] = double(gameTime.count()) / double(bareTime.count());
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
+BENCHMARK(StartupToMenu)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(StartupFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+void StartupToMenuBaseline(benchmark::State& state) {
+    quiet();
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    std::vector<std::string> paths;
+    for (const char* name : kPictures) paths.push_back(FileUtils::instance().fullPath(name));
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            SDL_Surface* surface = IMG_Load(path.c_str());
+            benchmark::DoNotOptimize(surface);
+            if (surface) SDL_FreeSurface(surface);
+        }
+    }
+}
+BENCHMARK(StartupToMenuBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
