@@ -163,6 +163,9 @@ void CatsFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         benchmark::Counter(double(bench::allocationCount() - allocsBefore - allocsPaused) / frames);
     state.counters["searches_per_frame"] = benchmark::Counter(double(searchesAfter - searches) / frames);
+    const double searchCalls = double(searchesAfter - searches);
+    state.counters["us_per_search"] =
+        benchmark::Counter(searchCalls > 0 ? level.searchSeconds * 1e6 / searchCalls : 0);
     state.counters["search_share"] = benchmark::Counter(timed > 0 ? level.searchSeconds / timed : 0);
     state.counters["chasing_share"] =
         benchmark::Counter(double(chasingFrames) / (frames * double(level.cats.size())));
