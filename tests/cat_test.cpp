@@ -279,6 +279,21 @@ TEST_F(CatTest, AChaseSearchesAgainOnlyWhenTheMouseChangesCellAndEndsWhenItHides
     EXPECT_EQ(mouse.opponent, nullptr);
 }
 
+TEST_F(CatTest, AMouseOutOfSightIsChasedToTheLastCellSearchedThenTheCatRests) {
+    load(kCorridor, {{{1, 2}, {12, 2}}});
+    Cat& cat = addCat(Cat::kBlack, {1, 2});
+    Mouse& mouse = addMouse(point({8, 2}));
+    ASSERT_GT(stepUntil([&] { return cat.chasing; }, 30), 0);
+    putMouse(point({1, 1}));  // behind the cat, out of its cone
+    const std::uint64_t searches = cat.searchCount;
+    const int rested = stepUntil([&] { return cat.catchingBreath; }, seconds(5));
+    ASSERT_GT(rested, 0) << "the chase ends where the path does";
+    EXPECT_EQ(cat.getPosition(), point({8, 2})) << "at the mouse's last searched cell";
+    EXPECT_EQ(cat.searchCount, searches) << "no search for a mouse it cannot see";
+    EXPECT_FALSE(cat.chasing);
+    EXPECT_EQ(mouse.opponent, nullptr);
+}
+
 TEST_F(CatTest, TheMouseIsNotSeenWhenHiddenInATubeImmortalOrChasedByAnother) {
     struct Case {
         const char* what;
