@@ -30,6 +30,10 @@ int directionOfEntry(int k) {
 Cat::Cat(int catKind) {
     calmIcon = ct::Sprite::createWithSpriteFrameName("icat1.png");
     chaseIcon = ct::Sprite::createWithSpriteFrameName("icat0.png");
+    for (ct::Sprite* icon : {calmIcon.get(), chaseIcon.get()}) {
+        icon->setAnchorPoint({0, 0.5f});
+        icon->setVisible(false);  // the game loop shows one while the cat is off screen
+    }
     kind = catKind;
     if (kind == kHero) {
         loadEightDirectionCat("R_", "P_Crush_");
