@@ -442,6 +442,21 @@ TEST_F(CatTest, APounceThatEndsOnAWallStunsWithTenStarsUntilItsTimeIsUp) {
     EXPECT_TRUE(cat.lookingAround) << "then the look-around";
 }
 
+TEST_F(CatTest, ALeapNeverLeavesTheGrid) {
+    // An open room with no walls round it: the point beyond the mouse lies past the top row.
+    load(kOpenRoom);
+    Cat& cat = addCat(Cat::kBlack, {3, 5});
+    cat.turnCone(0);
+    addMouse(cat.getPosition() + ct::Vec2{20, 70});
+    step();
+    ASSERT_TRUE(cat.pouncing);
+    EXPECT_EQ(*cat.target, (ct::Vec2{cat.getPosition().x + 40, 6 * kTile})) << "held to the last row";
+    putMouse(point({0, 0}));
+    step(seconds(2));
+    EXPECT_LE(cat.getPosition().y, float(6 * kTile));
+    EXPECT_TRUE(cat.catchingBreath) << "the leap ends on its point";
+}
+
 TEST_F(CatTest, WallContactRules) {
     load(kWallAhead);
     Cat& cat = addCat(Cat::kBlack, {2, 1});

@@ -554,8 +554,8 @@ void Cat::catDecision(Actor* mouse) {
         ct::Vec2 jump = m + (m - c);
         // A leap never leaves the grid: beyond its last cell there is no floor to land on.
         const float t = tile();
-        jump.x = std::clamp(jump.x, 0.0f, static_cast<float>(map->width - 1) * t);
-        jump.y = std::clamp(jump.y, 0.0f, static_cast<float>(map->height - 1) * t);
+        jump.x = std::clamp(jump.x, 0.0f, static_cast<float>(std::max(0, map->width - 1)) * t);
+        jump.y = std::clamp(jump.y, 0.0f, static_cast<float>(std::max(0, map->height - 1)) * t);
         nextTile = cellOf(jump);
         target = jump;
         return;
