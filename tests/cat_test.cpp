@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -700,6 +701,63 @@ TEST_F(CatTest, AChaseWithoutAPathEndsInBreathNotInACrash) {
     EXPECT_GT(ended, 0);
     EXPECT_FALSE(cat.chasing);
     EXPECT_EQ(mouse.opponent, nullptr);
+}
+
+// ---- many random rooms ----------------------------------------------------------------------------
+
+TEST_F(CatTest, RandomRoomsKeepEveryCatOnTheFloorAndItsStateWhole) {
+    // Rooms with scattered furniture, a few waypoint chains (some cut off by furniture, some
+    // points isolated), cats of every kind and a mouse that jumps about, hides and comes back:
+    // nothing may leave the grid or leave the flags at odds with each other.
+    std::mt19937 random(2024);
+    int chaseFrames = 0, pounceFrames = 0, catches = 0;
+    for (int room = 0; room < 12; ++room) {
+        const int w = 6 + int(random() % 10), h = 5 + int(random() % 8);
+        std::vector<std::string> rows(std::size_t(h), std::string(std::size_t(w), '.'));
+        for (int i = 0; i < w * h / 5; ++i) rows[random() % std::size_t(h)][random() % std::size_t(w)] = '#';
+        std::vector<std::vector<Cell>> chains;
+        for (int c = 0, n = int(random() % 4); c < n; ++c) {
+            std::vector<Cell> chain;
+            for (int k = 0, len = 1 + int(random() % 4); k < len; ++k)
+                chain.push_back({int(random() % unsigned(w)), int(random() % unsigned(h))});
+            chains.push_back(chain);
+        }
+        load(rows, chains);
+        cats_.clear();
+        for (int kind : {Cat::kHero, Cat::kBlack, Cat::kRobot, Cat::kBlack}) {
+            addCat(kind, {int(random() % unsigned(w)), int(random() % unsigned(h))});
+        }
+        Mouse& mouse = addMouse(point({0, 0}));
+        const float right = float((w - 1) * kTile), top = float((h - 1) * kTile);
+        for (int frame = 0; frame < 1500; ++frame) {
+            if (frame % 35 == 0) putMouse(point({int(random() % unsigned(w)), int(random() % unsigned(h))}));
+            if (frame % 400 == 390) mouse.hidden = !mouse.hidden;
+            if (mouse.outOfPlay) {
+                ++catches;
+                mouse.refresh();
+                for (auto& cat : cats_) cat->restart(cat->getPositionTile());
+            }
+            if (frame == 700) {
+                for (auto& cat : cats_) cat->stunByDog();
+            }
+            step();
+            for (const auto& cat : cats_) {
+                const ct::Vec2 p = cat->getPosition();
+                ASSERT_TRUE(p.x >= -1 && p.x <= right + 1 && p.y >= -1 && p.y <= top + 1)
+                    << "room " << room << " frame " << frame << " at " << p.x << "," << p.y;
+                ASSERT_FALSE(cat->stunned && (cat->chasing || cat->pouncing)) << "room " << room;
+                ASSERT_FALSE(cat->catchingBreath && cat->chasing) << "room " << room;
+                chaseFrames += cat->chasing;
+                pounceFrames += cat->pouncing;
+            }
+            if (mouse.opponent) {
+                const auto* chaser = static_cast<const Cat*>(mouse.opponent);
+                ASSERT_TRUE(chaser->chasing || chaser->pouncing || chaser->isCaught || mouse.isCaught)
+                    << "room " << room << " frame " << frame
+                    << ": the mouse is claimed by a cat that lost it";
+            }
+        }
+    }
 }
 
 }  // namespace
