@@ -178,7 +178,10 @@ int main(int argc, char** argv) {
     run.screenshot = options->screenshot;
     run.screenshotEvery = options->screenshotEvery;
     run.screenshotDir = options->screenshotDir;
-    if (player) run.beforeFrame = [&player](std::uint64_t frame) { return player->deliver(frame); };
+    run.beforeFrame = [&player](std::uint64_t frame) {
+        RunLog::instance().noteRunningScene();
+        return !player || player->deliver(frame);
+    };
     bool resultWritten = true;
     run.onEnd = [&](std::uint64_t frames) {
         recorder.detach(ct::Director::instance().eventDispatcher());
