@@ -189,7 +189,8 @@ bool Items::update(float dt, const ItemToucher& who, TiledMap* map, bool& tutori
             case kRedTube:
             case kYellowTube:
                 if (!mouse || fx->inTube()) break;
-                tutorialFlag = false;
+                // The tutorial's tube hint is about the green tubes only.
+                if (kind == kGreenTube) tutorialFlag = false;
                 playSound("tubeIn.wav");
                 fx->enterTube(kind);
                 blinkLevel = kTubeBlinkTop;

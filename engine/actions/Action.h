@@ -257,6 +257,9 @@ class Follow : public Action {
     static RefPtr<Follow> create(Node* followed, Rect bounds) {
         return RefPtr<Follow>(new Follow(followed, bounds));
     }
+    // The target takes its place at once, so whatever reads positions before the first
+    // action step of the frame (the frame's updates) sees it where it will be drawn.
+    void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return false; }
 
