@@ -178,10 +178,7 @@ int main(int argc, char** argv) {
     run.screenshot = options->screenshot;
     run.screenshotEvery = options->screenshotEvery;
     run.screenshotDir = options->screenshotDir;
-    run.beforeFrame = [&player](std::uint64_t frame) {
-        RunLog::instance().noteRunningScene();
-        return !player || player->deliver(frame);
-    };
+    if (player) run.beforeFrame = [&player](std::uint64_t frame) { return player->deliver(frame); };
     bool resultWritten = true;
     run.onEnd = [&](std::uint64_t frames) {
         recorder.detach(ct::Director::instance().eventDispatcher());

@@ -1,13 +1,7 @@
 #include "Classes/play/RunLog.h"
 
-#include <cxxabi.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <typeinfo>
 
-#include "Classes/play/GameScene.h"
-#include "engine/app/Director.h"
 #include "engine/core/Frame.h"
 
 RunLog& RunLog::instance() {
@@ -16,7 +10,6 @@ RunLog& RunLog::instance() {
 }
 
 void RunLog::clear() {
-    lastScene_ = nullptr;
     scene_.clear();
     levels_.clear();
     events_.clear();
@@ -95,23 +88,6 @@ void RunLog::sceneEntered(std::string_view className, std::string_view levelName
     Event e = event("scene");
     e.add("name", className);
     if (!levelName.empty()) e.add("level", levelName);
-}
-
-void RunLog::noteRunningScene() {
-    if (!enabled_) return;
-    const ct::Scene* running = ct::Director::instance().runningScene();
-    if (running == lastScene_) return;
-    lastScene_ = running;
-    if (!running || running->children().empty()) return;
-    const ct::Node* layer = running->children().front().get();
-    for (const auto& child : running->children()) {
-        if (dynamic_cast<const GameScene*>(child.get())) return;  // the level reports itself
-    }
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*layer).name(), nullptr, nullptr, &status);
-    const std::string className = status == 0 && name ? name : typeid(*layer).name();
-    std::free(name);
-    sceneEntered(className.substr(className.rfind(':') == std::string::npos ? 0 : className.rfind(':') + 1));
 }
 
 int RunLog::beginLevel(std::string_view name) {

@@ -56,9 +56,6 @@ class RunLog {
     Event event(std::string_view type);
     // A scene has become the one running; `level` is its level name, or empty.
     void sceneEntered(std::string_view className, std::string_view level = {});
-    // Called once a frame: a scene that became the running one and does not report itself
-    // (only the level does) is logged under its layer's class name.
-    void noteRunningScene();
     // A new level record (each start of a level scene); its index for `level`.
     int beginLevel(std::string_view name);
     Level* level(int index);
@@ -79,5 +76,4 @@ class RunLog {
     std::string scene_;
     std::vector<Level> levels_;
     std::vector<std::string> events_;  // each a whole JSON object
-    const void* lastScene_ = nullptr;
 };
