@@ -438,7 +438,7 @@ class Layout:
         kinds = [HERO] * self.d.get("hero", 0) + [BLACK] * self.d.get("black", 0) + [ROBOT] * self.d.get("robot", 0)
         taken = set()
         for i, kind in enumerate(kinds):
-            options = self.route_options(start, taken) or self.route_options(start, taken, hidden_start=False)
+            options = self.route_options(start, taken)
             if not options:
                 raise LayoutError("no room for a cat's route")
             pts, closed = self.rnd.choice(options[:12])
