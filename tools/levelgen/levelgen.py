@@ -96,9 +96,6 @@ class Layout:
     def blocked(self, c):
         return not self.inside(c) or c in self.wall or c in self.furn
 
-    def free(self, c):
-        return self.inside(c) and not self.blocked(c) and c not in self.items and c not in self.slow
-
     def floor_cells(self):
         return [(x, y) for y in range(self.H) for x in range(self.W) if not self.blocked((x, y))]
 
@@ -860,12 +857,12 @@ def main(argv):
         return 0
     if verb == "build":
         wanted = argv[2:] or [str(w) for w in sorted(worlds.LEVELS)]
-        for spec in wanted:
-            if "-" in spec:
-                w, l = map(int, spec.split("-"))
+        for item in wanted:
+            if "-" in item:
+                w, l = map(int, item.split("-"))
                 jobs = [(w, l)]
             else:
-                w = int(spec)
+                w = int(item)
                 jobs = [(w, l) for l in range(len(worlds.LEVELS[w]))]
             for w, l in jobs:
                 path, lay, found = write_level(w, l)
