@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench format tidy clean
+.PHONY: all deps configure build run test test-asan bench fuzz kill-test soak format tidy clean
 
 all: build
 
@@ -27,6 +27,11 @@ test-asan:
 
 bench: build
 	./$(BUILD)/crumbtrail_bench
+
+# Every fuzz target for FUZZ_SECONDS (default 10 minutes), side by side.
+FUZZ_SECONDS ?= 600
+fuzz: build
+	bash fuzz/run.sh -t $(FUZZ_SECONDS) -b $(BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

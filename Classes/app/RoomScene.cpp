@@ -22,7 +22,8 @@ bool RoomScene::init(const std::string& levelName) {
         ct::logf("VELL level %s does not start: its map could not be read", levelName.c_str());
         return false;
     }
-    auto baked = RoomBaker::bake(levelName);
+    auto baked =
+        RoomBaker::bake(levelName, {pngPos, kPictureCount}, RoomGrid{map.width, map.height, map.tileSize});
     if (!baked) {
         ct::logf("VELL level %s does not start: its room could not be baked", levelName.c_str());
         return false;

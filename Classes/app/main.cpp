@@ -5,10 +5,10 @@
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/CommandLine.h"
-#include "Classes/level/PictureTable.h"
-#include "Classes/level/RoomBaker.h"
 #include "Classes/app/RoomScene.h"
 #include "Classes/app/StartScene.h"
+#include "Classes/level/PictureTable.h"
+#include "Classes/level/RoomBaker.h"
 #include "engine/app/Director.h"
 #include "engine/app/Platform.h"
 #include "engine/audio/Audio.h"
@@ -66,8 +66,11 @@ int bakeRoomToPng(const std::string& name, const std::string& out) {
 int strictAssetsStatus() {
     const auto missing = ct::missingAssets();
     if (missing.empty()) return 0;
-    std::fprintf(stderr, "crumbtrail: %zu missing data file(s):\n", missing.size());
-    for (const auto& m : missing) std::fprintf(stderr, "  %s %s\n", m.kind.c_str(), m.name.c_str());
+    std::fprintf(stderr, "crumbtrail: %zu missing or unreadable data file(s):\n", missing.size());
+    for (const auto& m : missing) {
+        std::fprintf(stderr, "  %s %s%s%s\n", m.kind.c_str(), m.name.c_str(), m.reason.empty() ? "" : ": ",
+                     m.reason.c_str());
+    }
     return 3;
 }
 

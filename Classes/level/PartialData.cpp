@@ -1,9 +1,8 @@
 #include "Classes/level/PartialData.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <new>
 
+#include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 
@@ -11,7 +10,7 @@ namespace {
 
 struct HeldFile {
     std::string relativePath;
-    std::FILE* file = nullptr;
+    ct::RegularFile file;
 };
 
 HeldFile& held() {
@@ -30,11 +29,17 @@ std::string relativeName(const std::string& fileName) {
     return fileName.compare(0, prefix.size(), prefix) == 0 ? fileName.substr(prefix.size()) : fileName;
 }
 
-std::FILE* openPackaged(const std::string& relative) {
-    const std::string path = ct::FileUtils::instance().fullPath(relative);
-    if (path.empty()) return nullptr;
-    ++opens;
-    return std::fopen(path.c_str(), "rb");
+// Only a regular file is opened; a missing or unusable pack is logged and noted for
+// --strict-assets once, however many pictures ask for it.
+ct::RegularFile openPackaged(const std::string& relative) {
+    std::string error;
+    ct::RegularFile file = ct::RegularFile::open(ct::FileUtils::instance().pathOf(relative), error);
+    if (file.isOpen()) {
+        ++opens;
+    } else if (ct::noteMissingAsset("pack", relative, error)) {
+        ct::logf("VELL picture pack %s %s; its pictures draw nothing", relative.c_str(), error.c_str());
+    }
+    return file;
 }
 
 }  // namespace
@@ -45,15 +50,14 @@ int partialDataOpens() {
 
 PackFileSession::PackFileSession(const std::string& fileName) {
     HeldFile& h = held();
-    if (h.file) std::fclose(h.file);
     h.relativePath = relativeName(fileName);
     h.file = openPackaged(h.relativePath);
 }
 
 PackFileSession::~PackFileSession() {
     HeldFile& h = held();
-    if (h.file) std::fclose(h.file);
-    h = {};
+    h.file = {};
+    h.relativePath.clear();
 }
 
 std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long start, long long end,
@@ -71,41 +75,41 @@ std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long 
         return result;
     }
     HeldFile& h = held();
-    const bool reuse = h.file && h.relativePath == relative;
-    std::FILE* file = reuse ? h.file : openPackaged(relative);
+    const bool reuse = h.file.isOpen() && h.relativePath == relative;
+    ct::RegularFile own;
+    if (!reuse) own = openPackaged(relative);
+    const ct::RegularFile& file = reuse ? h.file : own;
     trace(8);
-    if (!file) {
+    if (!file.isOpen()) {
         trace(9);
         return result;
     }
     trace(10);
     // Only what the file holds is read: a range past its end gives the bytes up to the
-    // end, and nothing is allocated for bytes that are not there.
-    const bool seeked = start >= 0 && std::fseek(file, long(start), SEEK_SET) == 0;
+    // end, and nothing is allocated for bytes that are not there. A range longer than
+    // any picture is refused.
+    const bool seeked = start >= 0;
     trace(11);
-    long long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (seeked) std::fseek(file, long(start), SEEK_SET);
+    const auto length = static_cast<long long>(file.size());
     trace(12);
-    long long wanted = end - start;
-    if (!seeked || length < 0) wanted = 0;
+    long long wanted = seeked && end > start ? end - start : 0;
     if (wanted > length - start) wanted = length - start;
     if (wanted < 0) wanted = 0;
-    bool allocated = true;
-    try {
-        result.resize(std::size_t(wanted));
-    } catch (const std::bad_alloc&) {
-        allocated = false;
-    }
+    const bool allowed = static_cast<std::uint64_t>(wanted) <= ct::fileSizeLimit(ct::FileKind::Picture);
     trace(13);
-    std::size_t got = 0;
-    if (allocated && wanted > 0) got = std::fread(result.data(), 1, std::size_t(wanted), file);
+    const bool read =
+        allowed && wanted > 0 &&
+        file.readAt(static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(wanted), result);
+    const std::size_t got = read ? result.size() : 0;
     trace(14);
-    if (!reuse) std::fclose(file);
     trace(115);
-    if (!allocated || got == 0) {
+    if (!allowed || got == 0) {
         ct::logf("VELL  Get data from file( %s%s%s %s) failed!", relative.c_str(),
-                 allocated ? "size == 0 " : "", fileName.c_str(), name.c_str());
+                 allowed ? "size == 0 " : "", fileName.c_str(), name.c_str());
+        ct::noteMissingAsset("picture", name,
+                             "bytes " + std::to_string(start) + ".." + std::to_string(end) + " of " +
+                                 relative +
+                                 (allowed ? " cannot be read" : " are more than a picture may have"));
         return {};
     }
     result.resize(got);

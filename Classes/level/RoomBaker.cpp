@@ -4,11 +4,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Classes/level/PartialData.h"
 #include "Classes/level/Utils.h"
 #include "engine/app/Director.h"
+#include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -33,26 +35,54 @@ int RoomBaker::toInt(const char* text) {
     return int(value);
 }
 
-std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span<const PictureEntry> table) {
+std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span<const PictureEntry> table,
+                                         std::optional<RoomGrid> grid) {
     const std::string file = levelName + ".xml";
-    const auto bytes = ct::FileUtils::instance().readAll(file);
-    if (!bytes) {
-        ct::logf("VELL room '%s': file not found", file.c_str());
+    const ct::FileRead read = ct::FileUtils::instance().load(file, ct::FileKind::Room);
+    if (!read) {
+        ct::logf("VELL room '%s': %s", file.c_str(), read.error.c_str());
+        ct::noteMissingAsset("room", file, read.error);
         return std::nullopt;
     }
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
-    if (!parsed) {
-        ct::logf("VELL room '%s': XML error at byte %td: %s", file.c_str(), parsed.offset,
-                 parsed.description());
+    std::string problem;
+    auto room = bakeFromBytes(read.bytes, file, table, grid, problem);
+    if (!room) ct::noteMissingAsset("room", file, problem);
+    return room;
+}
+
+std::optional<BakedRoom> RoomBaker::bakeFromBytes(std::span<const std::uint8_t> bytes,
+                                                  const std::string& file,
+                                                  std::span<const PictureEntry> table,
+                                                  std::optional<RoomGrid> grid, std::string& problem) {
+    auto refuse = [&](std::string why) -> std::optional<BakedRoom> {
+        ct::logf("VELL room '%s': %s", file.c_str(), why.c_str());
+        problem = std::move(why);
         return std::nullopt;
+    };
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
+    if (!parsed) {
+        return refuse("XML error at byte " + std::to_string(parsed.offset) + ": " + parsed.description());
     }
     const pugi::xml_node root = doc.child("root");
     const int width = toInt(root.attribute("width").value());
     const int height = toInt(root.attribute("height").value());
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        ct::logf("VELL room '%s': root size %d x %d is not a room", file.c_str(), width, height);
-        return std::nullopt;
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        return refuse("root size " + size + " is not a room");
+    }
+    // The room is drawn under the level's grid; one that disagrees with it by more than a
+    // tile belongs to another level or is corrupt, and would cost memory for nothing.
+    if (grid) {
+        const std::int64_t gridWidth = std::int64_t(grid->columns) * grid->tileSize;
+        const std::int64_t gridHeight = std::int64_t(grid->rows) * grid->tileSize;
+        if (std::llabs(width - gridWidth) > grid->tileSize ||
+            std::llabs(height - gridHeight) > grid->tileSize) {
+            return refuse("root size " + size + " does not match the level's grid of " +
+                          std::to_string(grid->columns) + " x " + std::to_string(grid->rows) + " tiles of " +
+                          std::to_string(grid->tileSize) + " (" + std::to_string(gridWidth) + " x " +
+                          std::to_string(gridHeight) + ")");
+        }
     }
     ct::Director& director = ct::Director::instance();
     ct::Renderer* renderer = director.renderer();
@@ -60,10 +90,7 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
     room.width = width;
     room.height = height;
     room.target = ct::RenderTexture::create(width, height);
-    if (!renderer || !room.target) {
-        ct::logf("VELL room '%s': no drawing target of %d x %d", file.c_str(), width, height);
-        return std::nullopt;
-    }
+    if (!renderer || !room.target) return refuse("no drawing target of " + size);
 
     room.target->begin(float(height));
     director.setDesignResolution(float(width), float(height));
@@ -98,7 +125,8 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
                     utils->getData(packPath, toInt(row->start), toInt(row->end), row->path);
                 if (!picture) continue;
                 const ct::Size size = picture->contentSize();
-                picture->setPosition(float(x), float(height - y));
+                // In wide integers: a y near INT_MIN must not overflow.
+                picture->setPosition(float(x), float(std::int64_t(height) - std::int64_t(y)));
                 picture->setAnchorPoint({centreAnchor(int(size.width)), centreAnchor(int(size.height))});
                 float rotation = 0;
                 if (rot90) rotation = 90;
@@ -106,7 +134,7 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
                 if (rot270) rotation = 270;
                 picture->setRotation(rotation);
                 picture->setFlippedX(flipX);
-                picture->setFlippedY(flipY != rot90 != rot270);
+                picture->setFlippedY((flipY != rot90) != rot270);
                 picture->visit(*renderer);
             }
         }

@@ -108,6 +108,7 @@ void Audio::freeSounds() {
     effects_.clear();
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
+    musicBytes_.clear();
     musicName_.clear();
 }
 
@@ -136,12 +137,26 @@ Audio::Effect& Audio::effect(std::string_view name) {
     Effect loaded;
     const std::string path = resolve(name);
     if (!path.empty()) {
-        // Without a device there is nothing to decode for; the file's presence is enough.
-        if (device_) loaded.chunk = Mix_LoadWAV(path.c_str());
-        loaded.usable = !device_ || loaded.chunk;
+        // Read as every data file is (regular files only, size-limited); without a device
+        // there is nothing to decode for, and a readable file is enough.
+        const FileRead read = FileUtils::readFile(path, FileKind::Sound);
+        std::string problem = read.error;
+        if (read && device_) {
+            SDL_RWops* rw = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
+            loaded.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+            if (!loaded.chunk) {
+                problem = std::string("cannot be decoded: ") + Mix_GetError();
+            } else if (loaded.chunk->alen == 0) {
+                // It would play as silence without a word: say so and keep it out of play.
+                problem = "decodes to no samples";
+                Mix_FreeChunk(loaded.chunk);
+                loaded.chunk = nullptr;
+            }
+        }
+        loaded.usable = problem.empty();
         if (!loaded.usable) {
-            noteMissingAsset("sound", name);
-            logf("Audio: cannot decode sound %s: %s", path.c_str(), Mix_GetError());
+            noteMissingAsset("sound", name, problem);
+            logf("Audio: sound %s %s", path.c_str(), problem.c_str());
         }
     }
     // Unusable sounds are cached too, so they are looked up and logged only once.
@@ -209,12 +224,25 @@ void Audio::playBackgroundMusic(std::string_view name, bool loop) {
         if (music_) Mix_FreeMusic(music_);
         music_ = nullptr;
         musicName_.clear();
+        musicBytes_.clear();
         const std::string path = resolve(name);
         if (path.empty()) return;
-        if (device_ && !(music_ = Mix_LoadMUS(path.c_str()))) {
-            noteMissingAsset("sound", name);
-            logf("Audio: cannot decode music %s: %s", path.c_str(), Mix_GetError());
+        FileRead read = FileUtils::readFile(path, FileKind::Sound);
+        if (!read) {
+            noteMissingAsset("sound", name, read.error);
+            logf("Audio: music %s %s", path.c_str(), read.error.c_str());
             return;
+        }
+        if (device_) {
+            // The mixer streams music from its bytes while it plays, so they are kept.
+            musicBytes_ = std::move(read.bytes);
+            SDL_RWops* rw = SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size()));
+            if (!rw || !(music_ = Mix_LoadMUS_RW(rw, 1))) {
+                musicBytes_.clear();
+                noteMissingAsset("sound", name, Mix_GetError());
+                logf("Audio: cannot decode music %s: %s", path.c_str(), Mix_GetError());
+                return;
+            }
         }
         musicName_ = name;
     }

@@ -39,6 +39,9 @@ void TextureCache::removeAllTextures() {
 }
 
 void TextureCache::registerForRestore(Texture* texture) {
+    // Entries that only this list still holds belong to nothing on screen: let them go, so
+    // that a room baked at every level start does not stay for the whole run.
+    std::erase_if(restorable_, [](const auto& entry) { return entry.second->referenceCount() == 1; });
     if (texture) restorable_.try_emplace(texture, texture);
 }
 
