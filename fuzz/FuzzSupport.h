@@ -27,11 +27,15 @@ inline void quietLog() {
     ct::setLogToStderr(false);
 }
 
-// A fresh directory for this process, removed at exit.
+// A fresh directory for this process, removed at exit; in memory where the system has a
+// memory file system, since some targets write and flush a file on every input.
 inline const std::filesystem::path& scratchDir() {
     static const std::filesystem::path dir = [] {
-        const auto path =
-            std::filesystem::temp_directory_path() / ("crumbtrail-fuzz-" + std::to_string(::getpid()));
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        const auto path = base / ("crumbtrail-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         std::atexit([] {
             std::error_code ec;

@@ -1,5 +1,6 @@
 #include "Classes/level/PartialData.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/AssetStats.h"
@@ -92,9 +93,9 @@ std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long 
     trace(11);
     const auto length = static_cast<long long>(file.size());
     trace(12);
-    long long wanted = seeked && end > start ? end - start : 0;
-    if (wanted > length - start) wanted = length - start;
-    if (wanted < 0) wanted = 0;
+    // Only a range that starts in the file is measured, so no difference can overflow.
+    long long wanted = 0;
+    if (seeked && start < length && end > start) wanted = std::min(end - start, length - start);
     const bool allowed = static_cast<std::uint64_t>(wanted) <= ct::fileSizeLimit(ct::FileKind::Picture);
     trace(13);
     const bool read =
