@@ -37,7 +37,7 @@ ct::RegularFile openPackaged(const std::string& relative) {
     ct::RegularFile file = ct::RegularFile::open(ct::FileUtils::instance().pathOf(relative), error);
     if (file.isOpen()) {
         ++opens;
-    } else if (ct::noteMissingAsset("pack", relative, error)) {
+    } else if (ct::noteMissingAsset("pack", std::filesystem::path(relative).filename().string(), error)) {
         ct::logf("VELL picture pack %s %s; its pictures draw nothing", relative.c_str(), error.c_str());
     }
     return file;

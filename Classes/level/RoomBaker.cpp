@@ -94,7 +94,9 @@ std::optional<BakedRoom> RoomBaker::bakeFromBytes(std::span<const std::uint8_t> 
 
     room.target->begin(float(height));
     director.setDesignResolution(float(width), float(height));
-    const std::string packPath = ct::FileUtils::instance().fullPath(kPack);
+    // Where the pack should be, whether or not it is there: a missing one is reported by
+    // the first read from it.
+    const std::string packPath = ct::FileUtils::instance().pathOf(kPack);
     {
         const PackFileSession pack(packPath);  // the pack is opened once for the whole room
         Utils* utils = Utils::sharedUtils();

@@ -24,7 +24,7 @@ constexpr std::int32_t kMaxSide = 1024;
 constexpr std::int64_t kMaxCells = 1 << 18;
 constexpr std::int32_t kMaxTileSize = 1024;
 constexpr std::int32_t kMaxRoutes = 4096;
-constexpr std::int32_t kMaxPointsPerRoute = 1 << 16;
+constexpr std::int32_t kMaxPointsPerRoute = 1 << 18;  // as many as the largest grid has cells
 constexpr std::int32_t kMaxLinksPerPoint = 256;
 
 struct Fault {

@@ -63,6 +63,26 @@ std::optional<PictureHeader> jpegHeader(std::span<const std::uint8_t> bytes, std
     return std::nullopt;
 }
 
+// Every chunk of a PNG must lie inside the file, up to the closing IEND chunk. The
+// decoder would otherwise read a chunk that claims hundreds of megabytes past the end
+// byte by byte (a 177-byte file kept it busy for minutes).
+bool pngChunksFit(std::span<const std::uint8_t> bytes, std::string& error) {
+    std::size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const std::uint64_t length = bigEndian32(&bytes[at]);
+        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if (length > 0x7fffffffu || at + 12 + length > bytes.size()) {
+            error = "is a PNG whose chunk at byte " + std::to_string(at) + " claims " +
+                    std::to_string(length) + " bytes, past the end of the file";
+            return false;
+        }
+        at += 12 + static_cast<std::size_t>(length);
+        if (type == "IEND") return true;
+    }
+    error = "is a PNG cut short (no IEND chunk)";
+    return false;
+}
+
 }  // namespace
 
 std::optional<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes, std::string& error) {
@@ -71,6 +91,7 @@ std::optional<PictureHeader> readPictureHeader(std::span<const std::uint8_t> byt
             error = "is a PNG without its header chunk";
             return std::nullopt;
         }
+        if (!pngChunksFit(bytes, error)) return std::nullopt;
         return PictureHeader{"PNG", bigEndian32(&bytes[16]), bigEndian32(&bytes[20])};
     }
     if (startsWith(bytes, "\xFF\xD8", 2)) return jpegHeader(bytes, error);
