@@ -1,9 +1,13 @@
 # Thin wrapper over CMake: installs what is missing, configures, builds, runs.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Extra CMake settings; CI passes -DCRUMBTRAIL_WERROR=ON. Without it warnings stay warnings,
+# also in a build folder that CI configured before.
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-asan bench fuzz kill-test soak format tidy clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build run install test test-asan bench fuzz kill-test soak format format-check tidy clean
 
 all: build
 
@@ -11,7 +15,7 @@ deps:
 	@bash tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCRUMBTRAIL_WERROR=OFF $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -19,11 +23,15 @@ build: configure
 run: build
 	./$(BUILD)/crumbtrail
 
+# The game, its data, launcher, description and icons under $(PREFIX).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCRUMBTRAIL_ASAN=ON -DCRUMBTRAIL_BENCH=OFF"
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="$(CMAKE_FLAGS) -DCRUMBTRAIL_ASAN=ON -DCRUMBTRAIL_BENCH=OFF"
 
 bench: build
 	./$(BUILD)/crumbtrail_bench
@@ -45,6 +53,9 @@ soak: build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 tidy: configure
 	@git ls-files 'engine/*.cpp' 'Classes/*.cpp' | xargs clang-tidy -p $(BUILD) --quiet

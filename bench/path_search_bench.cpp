@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "Classes/search/PathSearch.h"
-#include "tests/support/PathSearchReference.h"
 #include "path_search_maps.h"
+#include "tests/support/PathSearchReference.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Launch, background and foreground as the engine calls them, and the command line.
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/CommandLine.h"
-#include "Classes/app/PausesOnBackground.h"
+#include "Classes/play/PausesOnBackground.h"
 #include "Classes/progress/Progress.h"
 #include "engine/audio/Audio.h"
 #include "engine/settings/Settings.h"
@@ -175,6 +175,29 @@ TEST(CommandLineTest, ReadsEveryOption) {
     EXPECT_EQ(cl->frames, 120);
     EXPECT_EQ(cl->screenshot, "s.png");
     EXPECT_EQ(cl->seed, 7u);
+}
+
+// --help and the parser read one table: every row is listed, a valued option without its
+// value is refused by name, and a switch stands alone.
+TEST(CommandLineTest, HelpAndParserShareOneTable) {
+    const std::string& help = CommandLine::usage();
+    for (const CommandLine::Option& option : CommandLine::options()) {
+        const std::string label =
+            std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
+        EXPECT_NE(help.find(label + " "), std::string::npos) << option.name;
+        std::string error;
+        const auto alone = CommandLine::parse({option.name}, error);
+        if (option.value) {
+            EXPECT_FALSE(alone) << option.name;
+            EXPECT_NE(error.find(std::string(option.name) + " needs a value"), std::string::npos) << error;
+        } else {
+            EXPECT_TRUE(alone) << option.name << ": " << error;
+        }
+    }
+    std::string error;
+    const auto shortHelp = CommandLine::parse({"-h"}, error);
+    ASSERT_TRUE(shortHelp);
+    EXPECT_TRUE(shortHelp->help);
 }
 
 }  // namespace

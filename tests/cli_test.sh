@@ -27,11 +27,11 @@ expect 0 "list pictures" -- "$game" --list-pictures
 expect 0 "headless frames and screenshot" -- "$game" --headless --frames 3 --screenshot "$out/shot.png"
 [[ -s "$out/shot.png" ]] || { echo "FAIL: screenshot written"; fail=1; }
 expect 0 "strict assets with every file present" -- "$game" --headless --frames 2 --strict-assets
-expect 3 "strict assets with a font missing" -- "$game" --headless --frames 2 --strict-assets --data "$out"
-grep -q "Font.ttf" "$out/stderr" || { echo "FAIL: the missing font is listed"; fail=1; }
+expect 3 "strict assets with the splash pictures missing" -- "$game" --headless --frames 2 --strict-assets --data "$out"
+grep -q "vxlogo.png" "$out/stderr" || { echo "FAIL: the missing logo is listed"; fail=1; }
 expect 0 "bake a room" -- "$game" --bake-room lev1-0 --out "$out/room.png"
 [[ -s "$out/room.png" ]] || { echo "FAIL: baked room written"; fail=1; }
-expect 1 "bake a missing room" -- "$game" --bake-room lev9-9 --out "$out/none.png"
+expect 1 "bake a missing room" -- "$game" --bake-room lev12-0 --out "$out/none.png"
 expect 0 "start in a level" -- "$game" --headless --level 1-0 --frames 3
 
 if [[ $fail -eq 0 ]]; then echo "command line: all checks passed"; fi

@@ -34,6 +34,9 @@ TEST_F(Actions, IntervalsEndOnTheirFrame) {
         {"delay+fade", [] { return RefPtr<Action>(sequence(DelayTime::create(1.0), FadeIn::create(0.2))); },
          72},
         {"spawn", [] { return RefPtr<Action>(spawn(DelayTime::create(0.5), FadeIn::create(0.2))); }, 30},
+        // The first delay ends between frames; its left-over time goes to the second.
+        {"two 0.025 s delays",
+         [] { return RefPtr<Action>(sequence(DelayTime::create(0.025), DelayTime::create(0.025))); }, 3},
     };
     for (const Case& c : cases) {
         RefPtr<Node> node = add();
@@ -107,6 +110,35 @@ TEST_F(Actions, PausingSuspendsActionsAndTimers) {
     frames(60);
     EXPECT_EQ(once, 1);
     EXPECT_EQ(ticks, 90);
+}
+
+// Pausing is the node's own: a paused or hidden parent leaves a child's actions, update and
+// call-backs running; only the node's own pause stops them.
+TEST_F(Actions, PauseAppliesToTheNodeAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(Node& parent, Node& node)> change;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"node paused", [](Node&, Node& n) { n.pause(); }, false},
+        {"node hidden", [](Node&, Node& n) { n.setVisible(false); }, true},
+        {"parent paused", [](Node& p, Node&) { p.pause(); }, true},
+        {"parent hidden", [](Node& p, Node&) { p.setVisible(false); }, true},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Node> parent = add();
+        RefPtr<Node> node = Node::create();
+        parent->addChild(node);
+        int ticks = 0;
+        node->runAction(MoveTo::create(1.0, {60, 0}));
+        node->schedule([&](float) { ++ticks; }, 0, "tick");
+        c.change(*parent, *node);
+        frames(30);
+        EXPECT_NEAR(node->position().x, c.runs ? 30 : 0, 1e-3) << c.name;
+        EXPECT_EQ(ticks, c.runs ? 30 : 0) << c.name;
+        parent->removeFromParent();
+    }
 }
 
 TEST_F(Actions, DirectorPauseStopsEverything) {

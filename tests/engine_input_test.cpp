@@ -24,6 +24,7 @@ class Input : public HeadlessTest {
             log.push_back(name + " moved " + std::to_string(int(t.location.x)));
         };
         l.onTouchEnded = [&log, name](const Touch&) { log.push_back(name + " ended"); };
+        l.onTouchCancelled = [&log, name](const Touch&) { log.push_back(name + " cancelled"); };
         input().addTouchListener(node.get(), l);
         return node;
     }
@@ -43,24 +44,86 @@ TEST_F(Input, TopMostClaimsAndOtherFingersWait) {
     EXPECT_EQ(log, expected);
 }
 
-TEST_F(Input, PausedHiddenOrRemovedNodesHearNothing) {
+// Pausing is the listener's own node only; hiding counts along the whole ancestry.
+TEST_F(Input, WhoHearsUnderPausedOrHiddenNodes) {
+    struct Case {
+        const char* name;
+        std::function<void(Node& parent, Node& node)> change;
+        bool hears;
+    };
+    const Case cases[] = {
+        {"as it is", [](Node&, Node&) {}, true},
+        {"node paused", [](Node&, Node& n) { n.pause(); }, false},
+        {"node hidden", [](Node&, Node& n) { n.setVisible(false); }, false},
+        {"parent paused", [](Node& p, Node&) { p.pause(); }, true},
+        {"parent hidden", [](Node& p, Node&) { p.setVisible(false); }, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        std::vector<KeyCode> keys;
+        RefPtr<Node> parent = Node::create();
+        scene()->addChild(parent);
+        RefPtr<Node> node = listening(log, "n", true, 0);
+        node->removeFromParent(false);
+        parent->addChild(node);
+        KeyListener k;
+        k.onKeyReleased = [&keys](KeyCode key) { keys.push_back(key); };
+        input().addKeyListener(node.get(), k);
+        frames(1);
+        c.change(*parent, *node);
+        input().touchBegan(1, {1, 1});
+        input().touchMoved(1, {5, 1});
+        input().touchEnded(1, {5, 1});
+        input().keyReleased(KeyCode::Back);
+        const std::vector<std::string> heard{"n began", "n moved 5", "n ended"};
+        EXPECT_EQ(log, c.hears ? heard : std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(keys.size(), c.hears ? 1u : 0u) << c.name;
+        parent->removeFromParent();
+    }
+}
+
+TEST_F(Input, RemovedNodesHearNothingEvenMidTouch) {
     std::vector<std::string> log;
     RefPtr<Node> node = listening(log, "n", true, 0);
     frames(1);
-    node->pause();
-    input().touchBegan(1, {1, 1});
-    input().touchEnded(1, {1, 1});
-    node->resume();
-    node->setVisible(false);
-    input().touchBegan(1, {1, 1});
-    input().touchEnded(1, {1, 1});
-    EXPECT_TRUE(log.empty());
-    node->setVisible(true);
     input().touchBegan(1, {1, 1});
     node->removeFromParent();
     node = nullptr;  // listener goes with its node, even mid-touch
     input().touchEnded(1, {1, 1});
     EXPECT_EQ(log, std::vector<std::string>{"n began"});
+}
+
+// A touch down while the scene is replaced is cancelled for the old scene; the new scene
+// never sees its moves or its end, only the next touch.
+TEST_F(Input, ReplacingTheSceneCancelsTheTouchThatIsDown) {
+    std::vector<std::string> log;
+    RefPtr<Node> old = listening(log, "old", true, 0);
+    frames(1);
+    input().touchBegan(1, {10, 10});
+    input().touchMoved(1, {20, 10});
+
+    RefPtr<Scene> next = Scene::create();
+    RefPtr<Node> fresh = Node::create();
+    next->addChild(fresh);
+    TouchListener l;
+    l.onTouchBegan = [&log](const Touch& t) {
+        log.push_back("new began " + std::to_string(int(t.location.x)));
+        return true;
+    };
+    l.onTouchMoved = [&log](const Touch&) { log.push_back("new moved"); };
+    l.onTouchEnded = [&log](const Touch&) { log.push_back("new ended"); };
+    input().addTouchListener(fresh.get(), l);
+    Director::instance().replaceScene(next);
+    frames(1);
+    ASSERT_EQ(Director::instance().runningScene(), next.get());
+    EXPECT_FALSE(input().touchActive());
+    input().touchMoved(1, {30, 10});  // the same finger, still down
+    input().touchEnded(1, {40, 10});
+    input().touchBegan(1, {50, 10});  // the next touch is the new scene's
+    input().touchEnded(1, {50, 10});
+    const std::vector<std::string> expected{"old began", "old moved 20", "old cancelled", "new began 50",
+                                            "new ended"};
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(Input, BackKeyReachesKeyListeners) {

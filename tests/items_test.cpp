@@ -179,7 +179,9 @@ TEST_F(ItemsTest, OneOfEachKindIsMadeInTheLevelsOrderWithItsPicturesAndIds) {
         EXPECT_TRUE(item.sprite->isVisible());
         EXPECT_TRUE(item.showingMain);
         EXPECT_EQ(item.blinkLevel, 255);
-        EXPECT_FALSE(item.touchedByPath || item.tubeActive || item.spikesUp);
+        EXPECT_FALSE(item.touchedByPath || item.tubeActive);
+        // A launcher starts its firing cycle at once, and that cycle raises the flag.
+        EXPECT_EQ(item.spikesUp, Items::isArrow(e.kind));
         if (*e.second) {
             ASSERT_TRUE(item.secondSprite);
             EXPECT_EQ(item.secondSprite->spriteFrame(), frame(e.second));
@@ -342,25 +344,33 @@ TEST_F(ItemsTest, ContactCirclesMeetOnTheBoundaryAndNotJustOutside) {
         {"big cheese: 18.2 apart", &bigCheese, {0, 18.199f}, 10, true},
         {"big cheese: just beyond 18.2", &bigCheese, {0, 18.21f}, 10, false},
     };
-    bool flag = true;
     for (const Case& c : cases) {
-        Items& item = *const_cast<Items*>(c.item);
-        const ItemToucher who{item.getPosition() + c.offset, c.radius, c.radius == 10, false};
-        EXPECT_EQ(item.update(1 / 60.0f, who, &m, flag), c.touches) << c.name;
-        EXPECT_EQ(item.update(1 / 60.0f, who, &m), c.touches) << c.name;
+        const ItemToucher who{c.item->getPosition() + c.offset, c.radius, c.radius == 10, false};
+        EXPECT_EQ(c.item->touches(who), c.touches) << c.name;
     }
-    EXPECT_TRUE(flag);  // the contact test itself leaves the tutorial flag alone
 
-    // A dying mouse meets nothing; a used-up item meets nobody until the level restarts.
+    // A dying mouse eats nothing, nor does a cat; a cheese is eaten once until the level
+    // restarts, and eating it kills nobody.
+    struct Eater : ItemEffects {
+        int eaten = 0;
+        void eatCheese() override { ++eaten; }
+    } eater;
     Items& target = const_cast<Items&>(cheese);
     const ct::Vec2 on = target.getPosition();
-    EXPECT_FALSE(target.update(0, {on, 10, true, true}, &m));
-    EXPECT_TRUE(target.update(0, {on, 8, false, true}, &m));  // "dying" means nothing for a cat
-    target.node->setVisible(false);
-    EXPECT_FALSE(target.update(0, {on, 10, true, false}, &m));
-    EXPECT_FALSE(target.update(0, {on, 8, false, false}, &m));
+    bool flag = true;
+    EXPECT_FALSE(target.update(0, {on, 10, true, true, &eater}, &m, flag));
+    EXPECT_FALSE(target.update(0, {on, 8, false, false, &eater}, &m, flag));
+    EXPECT_EQ(eater.eaten, 0);
+    EXPECT_TRUE(target.node->isVisible());
+    EXPECT_FALSE(target.update(0, {on, 10, true, false, &eater}, &m, flag));
+    EXPECT_EQ(eater.eaten, 1);
+    EXPECT_FALSE(target.node->isVisible());
+    target.update(0, {on, 10, true, false, &eater}, &m);
+    EXPECT_EQ(eater.eaten, 1);
     target.refresh();
-    EXPECT_TRUE(target.update(0, {on, 10, true, false}, &m));
+    target.update(0, {on, 10, true, false, &eater}, &m);
+    EXPECT_EQ(eater.eaten, 2);
+    EXPECT_TRUE(flag);  // only entering a tube clears the tutorial flag
 }
 
 TEST(ItemsHelpers, RandomValueStaysInItsHalfOpenRange) {

@@ -1,8 +1,8 @@
 // Every language's texts drawn through the game's label helper with its own font, into one
 // picture (build/languages.png) for people to look at; and no label comes out empty.
+#include "Classes/level/Utils.h"
 #include "Classes/text/Language.h"
 #include "Classes/text/LocalizedString.h"
-#include "Classes/level/Utils.h"
 #include "engine/render/BidiText.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/system/Locale.h"

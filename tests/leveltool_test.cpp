@@ -16,6 +16,7 @@
 
 #include <pugixml.hpp>
 
+#include "Classes/level/ObjectKinds.h"
 #include "Classes/level/TiledMap.h"
 #include "engine/core/Log.h"
 #include "map_file_fixture.h"
@@ -560,6 +561,28 @@ TmxContent readTmxDirectly(const fs::path& file) {
         }
     }
     return content;
+}
+
+// The designers' object tileset is the game's table of object kinds: one tile per kind (tile
+// id = kind), its meaning the kind's name, its icon present.
+TEST(LevelTool, ObjectTilesetHasOneTilePerKindNamedAsTheGameNamesIt) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file((kTilesets + "/objects.tsx").c_str()));
+    const pugi::xml_node tileset = document.child("tileset");
+    std::map<int, std::string> meanings;
+    for (pugi::xml_node tile : tileset.children("tile")) {
+        const int id = tile.attribute("id").as_int();
+        meanings[id] = tile.child("properties")
+                           .find_child_by_attribute("property", "name", "meaning")
+                           .attribute("value")
+                           .value();
+        const std::string icon = tile.child("image").attribute("source").value();
+        EXPECT_TRUE(fs::is_regular_file(kTilesets + "/" + icon)) << id << ": " << icon;
+    }
+    std::map<int, std::string> kinds;
+    for (const game::ObjectKindInfo& info : game::kObjectKinds) kinds[info.kind] = std::string(info.name);
+    EXPECT_EQ(meanings, kinds);
+    EXPECT_EQ(tileset.attribute("tilecount").as_int(), int(kinds.size()));
 }
 
 // Every picture of the pack with its size, as the room tileset lists them.

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Classes/search/PathSearch.h"
-#include "tests/support/PathSearchReference.h"
 #include "engine/core/Log.h"
+#include "tests/support/PathSearchReference.h"
 
 // Readable cells in failure messages.
 void PrintTo(const CellPath::Cell& cell, std::ostream* os) {

@@ -2,9 +2,9 @@
 // picture files, checked on the baked pixels.
 #include <fstream>
 
+#include "Classes/app/RoomScene.h"
 #include "Classes/level/PartialData.h"
 #include "Classes/level/RoomBaker.h"
-#include "Classes/app/RoomScene.h"
 #include "Classes/level/Utils.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
@@ -121,6 +121,38 @@ TEST_F(Room, TraceLinesFollowTheRead) {
     }
     EXPECT_EQ(steps,
               (std::vector<std::string>{"1", "2", "3", "4", "6", "8", "10", "11", "12", "13", "14", "115"}));
+}
+
+// Every session owns its handle: an inner one, of the same pack or another file, leaves
+// the outer one's file open and serving reads.
+TEST_F(Room, NestedPackSessionsEachKeepTheirOwnFile) {
+    std::ofstream(data_.file("other.vell"), std::ios::binary) << "0123456789";
+    const auto whole = FileUtils::instance().readAll("wholepng.vell");
+    ASSERT_TRUE(whole);
+    const std::vector<std::uint8_t> head(whole->begin(), whole->begin() + 8);
+    const int opens = partialDataOpens();
+    {
+        const PackFileSession outer("wholepng.vell");
+        ASSERT_TRUE(outer.isOpen());
+        {
+            const PackFileSession other("assets/other.vell");
+            const PackFileSession same("wholepng.vell");
+            EXPECT_EQ(getPartialData("other.vell", 2, 5, "x"), (std::vector<std::uint8_t>{'2', '3', '4'}));
+            EXPECT_EQ(getPartialData("wholepng.vell", 0, 8, "x"), head);
+        }
+        EXPECT_EQ(partialDataOpens(), opens + 3);
+        EXPECT_EQ(getPartialData("wholepng.vell", 0, 8, "x"), head) << "the outer file is still open";
+        EXPECT_EQ(partialDataOpens(), opens + 3);
+        EXPECT_EQ(getPartialData("other.vell", 0, 1, "x"), std::vector<std::uint8_t>{'0'});
+        EXPECT_EQ(partialDataOpens(), opens + 4) << "the inner session's file went with it";
+    }
+    EXPECT_EQ(PackFileSession::openFileFor("wholepng.vell"), nullptr);
+    {
+        LogCapture log;
+        const PackFileSession missing("missing.vell");
+        EXPECT_FALSE(missing.isOpen());
+        EXPECT_TRUE(getPartialData("missing.vell", 0, 1, "x").empty());
+    }
 }
 
 TEST_F(Room, PicturesAreReadOnceAndShared) {
@@ -241,6 +273,22 @@ TEST_F(Room, BrokenRoomFilesAreRefusedOrSkippedWithAMessage) {
         EXPECT_TRUE(log.contains(std::string(name) + ".xml")) << name;
     }
     EXPECT_EQ(Director::instance().designResolution(), Size(960, 640));
+}
+
+// The room is drawn at its own size; the design resolution set before (whatever it was)
+// is the one in force after, whether the room baked or was refused.
+TEST_F(Room, BakingRestoresThePreviousDesignResolution) {
+    writeRoom("wide", R"(<root width="300" height="200"><layers><layer>
+        <sprite x="20" y="20" atlas="p/" sprite="Blue"/></layer></layers></root>)");
+    Director& director = Director::instance();
+    for (const Size before : {Size(1024, 768), Size(480, 320)}) {
+        director.setDesignResolution(before.width, before.height);
+        EXPECT_TRUE(RoomBaker::bake("wide", table_));
+        EXPECT_EQ(director.designResolution(), before);
+        LogCapture log;
+        EXPECT_FALSE(RoomBaker::bake("missing", table_));
+        EXPECT_EQ(director.designResolution(), before);
+    }
 }
 
 TEST_F(Room, BakedSpriteShowsTheRoomUprightFromItsBottomLeft) {

@@ -12,6 +12,7 @@ packages=(
   librsvg2-bin sox lame imagemagick python3
   fonts-noto-core fonts-noto-ui-core fonts-dejavu-core
   fonts-quicksand fonts-sjfonts python3-fonttools
+  desktop-file-utils appstream file
 )
 
 missing=()

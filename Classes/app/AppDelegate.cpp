@@ -1,8 +1,12 @@
 #include "Classes/app/AppDelegate.h"
 
-#include "Classes/app/PausesOnBackground.h"
+#include "Classes/frontend/LogoScene.h"
+#include "Classes/frontend/MenuScene.h"
+#include "Classes/level/GameConstants.h"
+#include "Classes/play/GameScene.h"
+#include "Classes/play/PausesOnBackground.h"
+#include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
-#include "Classes/app/StartScene.h"
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
 
@@ -10,13 +14,16 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ct::Director& director = ct::Director::instance();
     if (!director.hasView()) {
         ct::DirectorConfig view;
-        view.title = "My Game";
+        view.title = game::kTitle;
         if (!director.init(view)) return false;
     }
-    director.setDesignResolution(960, 640);
+    director.setDesignResolution(game::kDesignWidth, game::kDesignHeight);
     director.setDisplayStats(false);
-    director.setAnimationInterval(1.0 / 60);
-    director.runWithScene(firstScene ? firstScene() : StartScene::scene());
+    director.setAnimationInterval(game::kFrameStep);
+    // Where scenes lead: the menu, and the level stored in "World" and "Level".
+    if (!SceneFlow::menu) SceneFlow::menu = [] { return MenuScene::scene(); };
+    if (!SceneFlow::level) SceneFlow::level = [] { return GameScene::scene(); };
+    director.runWithScene(firstScene ? firstScene() : LogoScene::scene());
     director.resume();
     ct::Audio& audio = ct::Audio::instance();
     for (const char* effect : kPreloadedEffects) audio.preloadEffect(effect);

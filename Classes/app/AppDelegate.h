@@ -14,7 +14,8 @@ class AppDelegate : public ct::Application {
         "open.wav",    "fight.wav", "fall_bounce_1.mp3", "alarm.wav", "tubeIn.wav", "crunch1.wav",
         "crunch2.wav", "bark.wav",  "trap2.wav",         "slide.wav", "fall.wav"};
 
-    // Makes the first scene; the splash by default.
+    // Makes the first scene; the splash by default. The launch also fills in SceneFlow's
+    // menu and level makers where nobody has yet.
     std::function<ct::RefPtr<ct::Scene>()> firstScene;
 
     bool applicationDidFinishLaunching() override;

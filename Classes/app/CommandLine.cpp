@@ -1,6 +1,8 @@
 #include "Classes/app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <type_traits>
 
 namespace {
 
@@ -13,112 +15,162 @@ bool parseNumber(const std::string& text, T& out) {
 }
 
 // "W-L": world 1-11, level 0-9, plain decimal.
-bool parseLevel(const std::string& text, LevelId& out) {
+bool readLevel(CommandLine& into, const std::string& text) {
     const auto dash = text.find('-');
     if (dash == std::string::npos) return false;
     int world = 0, level = 0;
     if (!parseNumber(text.substr(0, dash), world) || !parseNumber(text.substr(dash + 1), level)) return false;
-    if (world < 1 || world > 11 || level < 0 || level > 9) return false;
-    out = {world, level};
+    if (!game::isLevel(world, level)) return false;
+    into.level = LevelId{world, level};
     return true;
 }
 
-bool parseWindow(const std::string& text, int& w, int& h) {
+// "WxH", each side 64-16384.
+bool readWindow(CommandLine& into, const std::string& text) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
-    return parseNumber(text.substr(0, x), w) && parseNumber(text.substr(x + 1), h) && w >= 64 && h >= 64 &&
-           w <= 16384 && h <= 16384;
+    int w = 0, h = 0;
+    if (!parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h)) return false;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+    into.windowWidth = w;
+    into.windowHeight = h;
+    return true;
 }
 
-bool isLanguageCode(const std::string& text) {
-    return text.size() == 2 && text[0] >= 'a' && text[0] <= 'z' && text[1] >= 'a' && text[1] <= 'z';
+bool readLanguage(CommandLine& into, const std::string& text) {
+    if (text.size() != 2 || text[0] < 'a' || text[0] > 'z' || text[1] < 'a' || text[1] > 'z') return false;
+    into.language = text;
+    return true;
+}
+
+// The readers shared by many rows, each bound to the field it fills.
+template <auto Field>
+bool setSwitch(CommandLine& into, const std::string&) {
+    into.*Field = true;
+    return true;
+}
+
+template <auto Field>
+bool setText(CommandLine& into, const std::string& text) {
+    if (text.empty()) return false;
+    into.*Field = text;
+    return true;
+}
+
+template <class T>
+struct ValueOf {
+    using type = T;
+};
+template <class T>
+struct ValueOf<std::optional<T>> {
+    using type = T;
+};
+
+// A whole number, never negative, into a plain or an optional field.
+template <auto Field>
+bool setCount(CommandLine& into, const std::string& text) {
+    using Stored = std::remove_reference_t<decltype(into.*Field)>;
+    typename ValueOf<Stored>::type number{};
+    if (!parseNumber(text, number)) return false;
+    if constexpr (std::is_signed_v<decltype(number)>) {
+        if (number < 0) return false;
+    }
+    into.*Field = number;
+    return true;
+}
+
+// "N DIR": every N-th frame (N at least 1) into the folder DIR.
+bool readScreenshotEvery(CommandLine& into, const std::string& text) {
+    const auto space = text.find(' ');
+    if (space == std::string::npos) return false;
+    int every = 0;
+    if (!parseNumber(text.substr(0, space), every) || every < 1) return false;
+    const std::string dir = text.substr(space + 1);
+    if (dir.empty()) return false;
+    into.screenshotEvery = every;
+    into.screenshotDir = dir;
+    return true;
+}
+
+using C = CommandLine;
+constexpr CommandLine::Option kOptions[] = {
+    {"--help", nullptr, "show this help and exit (also -h)", setSwitch<&C::help>},
+    {"--data", "DIR", "read the game's data from DIR (default: the built assets)", setText<&C::dataDir>},
+    {"--lang", "CODE", "play in this two-letter language (en, fr, de, ...)", readLanguage},
+    {"--level", "W-L", "start straight into world W (1-11), level L (0-9)", readLevel},
+    {"--window", "WxH", "window size in pixels (default 960x640)", readWindow},
+    {"--fullscreen", nullptr, "start in full screen (F11 or Alt+Enter toggles)", setSwitch<&C::fullscreen>},
+    {"--headless", nullptr, "draw in memory, no window, no sound device", setSwitch<&C::headless>},
+    {"--frames", "N", "run N frames, then exit", setCount<&C::frames>},
+    {"--screenshot", "FILE", "save the last frame as a PNG", setText<&C::screenshot>},
+    {"--screenshot-every", "N DIR", "save every N-th frame as DIR/frame-NNNNNN.png", readScreenshotEvery, 2},
+    {"--replay", "FILE", "play the recorded input in FILE (see README: replays)", setText<&C::replay>},
+    {"--record", "FILE", "write the player's touches and keys to FILE, to replay them", setText<&C::record>},
+    {"--result", "FILE", "write the run's result as JSON to FILE at the end ('-': standard output)",
+     setText<&C::result>},
+    {"--seed", "N", "seed the random source", setCount<&C::seed>},
+    {"--strict-assets", nullptr, "exit with status 3 and list them if any data file was missing",
+     setSwitch<&C::strictAssets>},
+    {"--bake-room", "NAME", "bake the room picture file NAME.xml (with --out FILE.png), then exit",
+     setText<&C::bakeRoom>},
+    {"--out", "FILE", "output of --bake-room", setText<&C::out>},
+    {"--list-pictures", nullptr, "print the built-in picture table, then exit", setSwitch<&C::listPictures>},
+};
+
+const CommandLine::Option* findOption(const std::string& name) {
+    const std::string& wanted = name == "-h" ? std::string("--help") : name;
+    for (const CommandLine::Option& option : kOptions) {
+        if (wanted == option.name) return &option;
+    }
+    return nullptr;
+}
+
+std::string optionLabel(const CommandLine::Option& option) {
+    std::string label = option.name;
+    if (option.value) label += std::string(" ") + option.value;
+    return label;
 }
 
 }  // namespace
 
-const char* CommandLine::usage() {
-    return "usage: crumbtrail [options]\n"
-           "  --help               show this help and exit\n"
-           "  --data DIR           read the game's data from DIR (default: the built assets)\n"
-           "  --lang CODE          play in this two-letter language (en, fr, de, ...)\n"
-           "  --level W-L          start straight into world W (1-11), level L (0-9)\n"
-           "  --window WxH         window size in pixels (default 960x640)\n"
-           "  --fullscreen         start in full screen (F11 or Alt+Enter toggles)\n"
-           "  --headless           draw in memory, no window, no sound device\n"
-           "  --frames N           run N frames, then exit\n"
-           "  --screenshot FILE    save the last frame as a PNG\n"
-           "  --seed N             seed the random source\n"
-           "  --strict-assets      exit with status 3 and list them if any data file was missing\n"
-           "  --bake-room NAME     bake the room picture file NAME.xml (with --out FILE.png), then exit\n"
-           "  --out FILE           output of --bake-room\n"
-           "  --list-pictures      print the built-in picture table, then exit\n";
+std::span<const CommandLine::Option> CommandLine::options() {
+    return kOptions;
+}
+
+const std::string& CommandLine::usage() {
+    static const std::string text = [] {
+        std::size_t width = 0;
+        for (const Option& option : kOptions) width = std::max(width, optionLabel(option).size());
+        std::string lines = "usage: crumbtrail [options]\n";
+        for (const Option& option : kOptions) {
+            const std::string label = optionLabel(option);
+            lines += "  " + label + std::string(width + 2 - label.size(), ' ') + option.help + "\n";
+        }
+        return lines;
+    }();
+    return text;
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = "crumbtrail: option " + arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        auto bad = [&](const std::string& v) {
-            error = "crumbtrail: bad value for " + arg + ": '" + v + "'";
-            return std::nullopt;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            cl.help = true;
-        } else if (arg == "--fullscreen") {
-            cl.fullscreen = true;
-        } else if (arg == "--headless") {
-            cl.headless = true;
-        } else if (arg == "--strict-assets") {
-            cl.strictAssets = true;
-        } else if (arg == "--list-pictures") {
-            cl.listPictures = true;
-        } else if (arg == "--data") {
-            if (!value(v)) return std::nullopt;
-            if (v.empty()) return bad(v);
-            cl.dataDir = v;
-        } else if (arg == "--lang") {
-            if (!value(v)) return std::nullopt;
-            if (!isLanguageCode(v)) return bad(v);
-            cl.language = v;
-        } else if (arg == "--level") {
-            if (!value(v)) return std::nullopt;
-            LevelId id;
-            if (!parseLevel(v, id)) return bad(v);
-            cl.level = id;
-        } else if (arg == "--window") {
-            if (!value(v)) return std::nullopt;
-            if (!parseWindow(v, cl.windowWidth, cl.windowHeight)) return bad(v);
-        } else if (arg == "--frames") {
-            if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, cl.frames) || cl.frames < 0) return bad(v);
-        } else if (arg == "--screenshot") {
-            if (!value(v)) return std::nullopt;
-            if (v.empty()) return bad(v);
-            cl.screenshot = v;
-        } else if (arg == "--seed") {
-            if (!value(v)) return std::nullopt;
-            std::uint64_t seed = 0;
-            if (!parseNumber(v, seed)) return bad(v);
-            cl.seed = seed;
-        } else if (arg == "--bake-room") {
-            if (!value(v)) return std::nullopt;
-            if (v.empty()) return bad(v);
-            cl.bakeRoom = v;
-        } else if (arg == "--out") {
-            if (!value(v)) return std::nullopt;
-            if (v.empty()) return bad(v);
-            cl.out = v;
-        } else {
+        const Option* option = findOption(arg);
+        if (!option) {
             error = "crumbtrail: unknown option '" + arg + "' (see --help)";
+            return std::nullopt;
+        }
+        std::string value;
+        if (option->value) {
+            if (i + std::size_t(option->words) >= args.size()) {
+                error = "crumbtrail: option " + arg + " needs a value" +
+                        (option->words == 1 ? std::string() : std::string(" (") + option->value + ")");
+                return std::nullopt;
+            }
+            for (int w = 0; w < option->words; ++w) value += (w ? " " : "") + args[++i];
+        }
+        if (!option->read(cl, value)) {
+            error = "crumbtrail: bad value for " + arg + ": '" + value + "'";
             return std::nullopt;
         }
     }

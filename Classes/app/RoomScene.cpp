@@ -10,13 +10,13 @@
 ct::RefPtr<ct::Scene> RoomScene::scene(int world, int level) {
     ct::RefPtr<RoomScene> layer(new RoomScene());
     const std::string name = "lev" + std::to_string(world) + "-" + std::to_string(level);
-    if (!layer->init(name)) return nullptr;
+    if (!layer->initWithLevel(name)) return nullptr;
     ct::RefPtr<ct::Scene> scene = ct::Scene::create();
     scene->addChild(layer);
     return scene;
 }
 
-bool RoomScene::init(const std::string& levelName) {
+bool RoomScene::initWithLevel(const std::string& levelName) {
     TiledMap map;
     if (!map.createExampleMap(levelName)) {
         ct::logf("VELL level %s does not start: its map could not be read", levelName.c_str());

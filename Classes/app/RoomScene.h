@@ -17,7 +17,8 @@ class RoomScene : public ct::Layer {
 
   private:
     RoomScene() = default;
-    bool init(const std::string& levelName);
+    // Not an override of the layer's init(): it needs the level.
+    bool initWithLevel(const std::string& levelName);
     ct::Vec2 clamp(ct::Vec2 position) const;
 
     ct::RefPtr<ct::Node> gameLayer_;

@@ -2,17 +2,25 @@
 // and runs frames until the player quits (or --frames runs out).
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/CommandLine.h"
-#include "Classes/app/RoomScene.h"
-#include "Classes/app/StartScene.h"
+#include "Classes/frontend/LogoScene.h"
+#include "Classes/level/GameConstants.h"
 #include "Classes/level/PictureTable.h"
 #include "Classes/level/RoomBaker.h"
+#include "Classes/play/GameScene.h"
+#include "Classes/play/ReplayPlayer.h"
+#include "Classes/play/ReplayRecorder.h"
+#include "Classes/play/RunLog.h"
+#include "Classes/play/SceneFlow.h"
+#include "Classes/progress/Progress.h"
 #include "engine/app/Director.h"
 #include "engine/app/Platform.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetStats.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/files/FileUtils.h"
@@ -25,13 +33,16 @@
 
 namespace {
 
-// The data beside the executable (build/assets for build/crumbtrail), else the build's.
+// The data beside the executable (build/assets for build/crumbtrail), then an installed
+// game's (share/crumbtrail beside bin/crumbtrail), else the build's.
 std::string defaultDataDir() {
     const std::string base = ct::executableDir();
     if (!base.empty()) {
-        const std::filesystem::path beside = std::filesystem::path(base) / "assets";
-        std::error_code ec;
-        if (std::filesystem::is_directory(beside, ec)) return beside.string();
+        const std::filesystem::path dir(base);
+        for (const std::filesystem::path& candidate : {dir / "assets", dir / ".." / "share" / "crumbtrail"}) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+        }
     }
     return CRUMBTRAIL_DEFAULT_DATA_DIR;
 }
@@ -84,7 +95,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->help) {
-        std::fputs(CommandLine::usage(), stdout);
+        std::fputs(CommandLine::usage().c_str(), stdout);
         return 0;
     }
 
@@ -99,8 +110,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     ct::FileUtils::instance().setDataDir(dataDir);
+    ct::logf("crumbtrail: data from %s", dataDir.c_str());
     if (!options->language.empty()) ct::setLanguageOverride(options->language);
-    if (options->seed) ct::rng().seed(*options->seed);
+    // Replays, records and headless runs are repeatable: a seeded random source and a clock
+    // that advances exactly one frame step per frame.
+    std::optional<ReplayPlayer> player;
+    if (!options->replay.empty()) {
+        auto script = ReplayScript::load(options->replay, error);
+        if (!script) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        player.emplace(std::move(*script));
+    }
+    const bool repeatable = options->headless || player || !options->record.empty();
+    if (options->seed || repeatable) ct::rng().seed(options->seed.value_or(ct::Random::kDefaultSeed));
+    if (repeatable) {
+        ct::setClockSource([] {
+            constexpr std::int64_t kStart = 1'000'000'000'000;  // any fixed instant will do
+            return kStart + std::int64_t(ct::Director::instance().frames()) * 1000 / 60;
+        });
+    }
+    RunLog::instance().setEnabled(!options->result.empty());
 
     if (!ct::startPlatform(options->headless, error)) {
         std::fprintf(stderr, "crumbtrail: the platform could not start: %s\n", error.c_str());
@@ -117,21 +148,49 @@ int main(int argc, char** argv) {
 
     AppDelegate app;
     if (options->level) {
-        const LevelId level = *options->level;
-        app.firstScene = [level] {
-            ct::RefPtr<ct::Scene> room = RoomScene::scene(level.world, level.level);
-            return room ? room : StartScene::scene();
+        Progress::setWorld(options->level->world);
+        Progress::setLevel(options->level->level);
+        app.firstScene = [] {
+            ct::RefPtr<ct::Scene> level = SceneFlow::make(SceneFlow::level);
+            return level ? level : LogoScene::scene();
         };
+    }
+    ReplayRecorder recorder;
+    if (!options->record.empty()) {
+        if (!recorder.open(options->record, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            ct::Audio::instance().shutdown();
+            ct::stopPlatform();
+            return 2;
+        }
+        recorder.attach(ct::Director::instance().eventDispatcher());
     }
     ct::RunOptions run;
     run.view.headless = options->headless;
     run.view.width = options->windowWidth;
     run.view.height = options->windowHeight;
     run.view.fullscreen = options->fullscreen;
-    run.view.title = "My Game";
+    run.view.title = game::kTitle;
+    run.view.icon = ct::FileUtils::instance().fullPath(game::kIconFile);
+    if (run.view.icon.empty() && !options->headless) {
+        ct::logf("crumbtrail: %s is not in the data directory; the window has no icon", game::kIconFile);
+    }
     run.frames = options->frames;
     run.screenshot = options->screenshot;
+    run.screenshotEvery = options->screenshotEvery;
+    run.screenshotDir = options->screenshotDir;
+    if (player) run.beforeFrame = [&player](std::uint64_t frame) { return player->deliver(frame); };
+    bool resultWritten = true;
+    run.onEnd = [&](std::uint64_t frames) {
+        recorder.detach(ct::Director::instance().eventDispatcher());
+        recorder.finish(frames);
+        if (!options->result.empty() && !RunLog::instance().write(options->result, frames, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            resultWritten = false;
+        }
+    };
     int status = app.run(run);
+    if (status == 0 && !resultWritten) status = 1;
 
     ct::Audio::instance().shutdown();
     ct::stopPlatform();

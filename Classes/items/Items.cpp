@@ -5,9 +5,12 @@
 
 #include "Classes/level/AstarNode.h"
 #include "Classes/level/TiledMap.h"
+#include "Classes/progress/Progress.h"
 #include "engine/actions/Action.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/render/SpriteFrameCache.h"
 
 namespace {
 
@@ -16,6 +19,28 @@ constexpr float kItemScale = 0.66f, kItemPulseLow = 0.6f, kItemPulseHigh = 0.75f
 constexpr float kOilScale = 0.5f, kOilPulseLow = 0.44f, kOilPulseHigh = 0.6f;
 constexpr float kSecondPulseRest = 0.7f;
 constexpr double kPulseStep = 0.2;
+constexpr int kCheesePoints = 100, kBigCheesePoints = 500, kCakePoints = 1000;
+constexpr int kClockSeconds = 60;
+constexpr float kHideBelow = 5;         // the hidden mouse sits this far below the pot
+constexpr float kHoleStunSpacing = 64;  // a cat is not stunned twice by holes this close
+constexpr double kTrapFrame = 1.0, kSpikeFrame = 0.15, kLauncherFrame = 0.15;
+constexpr double kSpikeWarning = 0.5, kSpikeHold = 4.0;
+constexpr int kSpikeBlinks = 5;
+constexpr float kArrowReach = 112;
+constexpr double kArrowFlight = 0.7;
+constexpr int kTubeBlinkStep = 30, kTubeBlinkTop = 100;
+
+ct::RefPtr<ct::Animation> animation(std::initializer_list<const char*> names, double delay, bool restore) {
+    std::vector<ct::RefPtr<ct::SpriteFrame>> frames;
+    for (const char* name : names) {
+        if (ct::SpriteFrame* frame = ct::SpriteFrameCache::instance().getSpriteFrameByName(name)) {
+            frames.emplace_back(frame);
+        }
+    }
+    ct::RefPtr<ct::Animation> made = ct::Animation::create(std::move(frames), float(delay), 1);
+    made->setRestoreOriginalFrame(restore);
+    return made;
+}
 
 bool isOpen(const TiledMap& map, int column, int row) {
     if (column < 0 || row < 0 || column >= map.width || row >= map.height) return false;
@@ -80,7 +105,14 @@ void Items::ArrowAnim(int direction, ct::Vec2 pos) {
     secondSprite = ct::Sprite::createWithSpriteFrameName(kProjectiles[arrowDirection]);
     secondSprite->setVisible(false);
     secondSprite->setPosition(pos);
-    // The firing cycle is started by the trap behaviour.
+    static constexpr const char* kUnlit[] = {"Arrow_Down_Off.png", "Arrow_Up_Off.png", "Arrow_Right_Off.png",
+                                             "Arrow_Left_Off.png"};
+    static constexpr const char* kLit[] = {"Arrow_Down_On.png", "Arrow_Up_On.png", "Arrow_Right_On.png",
+                                           "Arrow_Left_On.png"};
+    const char* off = kUnlit[arrowDirection];
+    const char* on = kLit[arrowDirection];
+    raiseAnimation = animation({off, on, off, on}, kLauncherFrame, true);
+    ArrowsAnimStart();
 }
 
 void Items::SwitchSprite() {
@@ -116,13 +148,229 @@ ct::Vec2 Items::getPositionTile() const {
     return getPosition() / float(tileSize);
 }
 
-bool Items::update(float dt, const ItemToucher& who, TiledMap* map, bool& tutorialFlag) {
-    (void)dt, (void)map, (void)tutorialFlag;
-    if (who.isMouse && who.dying) return false;
-    if (!node || !node->isVisible()) return false;  // used up until the level restarts
+bool Items::touches(const ItemToucher& who) const {
     const ct::Size size = getSize();
     return isIntersectingCircle(who.position, getPosition(), 0.5f * who.radius,
                                 0.5f * std::min(size.width, size.height));
+}
+
+void Items::playSound(const char* name) const {
+    if (Progress::soundOn()) ct::Audio::instance().playEffect(name);
+}
+
+bool Items::update(float dt, const ItemToucher& who, TiledMap* map, bool& tutorialFlag) {
+    (void)dt, (void)map;
+    if (who.isMouse && who.dying) return false;
+    if (!node || !node->isVisible()) return false;  // used up until the level restarts
+    ItemEffects* fx = who.effects;
+    bool killed = false;
+    if (fx && touches(who)) {
+        const bool mouse = who.isMouse;
+        const bool vulnerable = mouse && !fx->immortal();
+        auto useUp = [&] { node->setVisible(false); };
+        switch (kind) {
+            case kCheese:
+                if (!mouse) break;
+                playSound("crunch1.wav");
+                fx->eatCheese();
+                useUp();
+                break;
+            case kBigCheese:
+                if (!mouse) break;
+                playSound("crunch2.wav");
+                fx->eatBigCheese(sprite.get());
+                useUp();
+                break;
+            case kDoor:
+                if (mouse && fx->exitOpen()) fx->reachExit();
+                break;
+            case kGreenTube:
+            case kBlueTube:
+            case kRedTube:
+            case kYellowTube:
+                if (!mouse || fx->inTube()) break;
+                tutorialFlag = false;
+                playSound("tubeIn.wav");
+                fx->enterTube(kind);
+                blinkLevel = kTubeBlinkTop;
+                SwitchSprite();
+                blinkFalling = true;
+                tubeActive = true;
+                break;
+            case kClock:
+            case kPepper:
+            case kHeart:
+            case kCake:
+            case kDog:
+            case kHat:
+                if (!mouse) break;
+                if (kind == kClock) fx->addTime(kClockSeconds, sprite.get());
+                if (kind == kPepper) fx->becomeFaster();
+                if (kind == kCake) fx->addScore(kCakePoints);
+                if (kind == kDog) {
+                    playSound("bark.wav");
+                    fx->dogBark();
+                }
+                if (kind == kHat) fx->becomeImmortal();
+                fx->pickedUp(kind);
+                useUp();
+                break;
+            case kVase:
+            case kPlant:
+                if (!mouse) break;
+                if (fx->hidden() || fx->touchJustEnded()) return false;
+                fx->hideIn(id, {getPosition().x, getPosition().y - kHideBelow});
+                break;
+            case kSnapTrap:
+                if (!vulnerable) break;
+                playSound("trap2.wav");
+                sprite->stopAllActions();
+                if (trapAnimation) {
+                    sprite->runAction(ct::sequence(ct::Animate::create(trapAnimation.get()),
+                                                   ct::CallFunc::create([this] { ResetAnim(); })));
+                } else {
+                    ResetAnim();
+                }
+                killed = true;
+                break;
+            case kSpikesRising:
+            case kSpikesSinking:
+                if (!vulnerable || !spikesUp) break;
+                playSound("trap2.wav");
+                killed = true;
+                break;
+            case kOil:
+                if (!vulnerable || fx->sliding()) break;
+                playSound("slide.wav");
+                fx->slide();
+                break;
+            case kHole:
+                if (vulnerable) {
+                    playSound("fall.wav");
+                    killed = true;
+                } else if (!mouse && fx->pouncing() && !fx->stunned()) {
+                    ct::Vec2 last;
+                    if (!fx->stunPosition(last) || getDistance(who.position, last) > kHoleStunSpacing)
+                        fx->fallInHole();
+                }
+                break;
+            default:  // arrow launchers harm no one
+                break;
+        }
+    }
+    if (who.isMouse && fx && isTube(kind)) {
+        if (fx->inTube()) {
+            if (fx->inTubeOf(kind)) performBlinkTube();
+        } else {
+            showingMain = false;  // lit again
+            blinkLevel = 255;
+            SwitchSprite();
+        }
+    }
+    return killed;
+}
+
+bool Items::TouchedEnd(ct::Vec2 p, const ItemToucher& mouse, TiledMap* map) {
+    const ct::Size size = getSize();
+    const float side = std::min(size.width, size.height);
+    if (!(getDistance(p, getPosition()) < 2 * side)) return false;
+    if (!mouse.effects || !mouse.effects->inTube()) return false;
+    if (!isTube(kind) || !mouse.effects->inTubeOf(kind)) return false;
+    playSound("tubeIn.wav");
+    performTubeExit(map, mouse);
+    return true;
+}
+
+void Items::performTubeExit(TiledMap* map, const ItemToucher& mouse) {
+    blinkLevel = 255;
+    tubeActive = false;
+    if (!map || tileSize <= 0 || !mouse.effects) return;
+    const int c = int(position.x / float(tileSize));
+    const int r = int(position.y / float(tileSize));
+    auto blocked = [&](int column, int row) { return !isOpen(*map, column, row); };
+    if (blocked(c - 1, r) && blocked(c + 1, r)) {
+        mouse.effects->exitTube(c, blocked(c, r - 1) ? r + 3 : r - 3);
+    } else if (blocked(c, r - 1) && blocked(c, r + 1)) {
+        mouse.effects->exitTube(blocked(c - 1, r) ? c + 3 : c - 3, r);
+    }
+    // Open on two crossing sides: nobody is let out here.
+}
+
+void Items::performBlinkTube() {
+    if (blinkLevel > kTubeBlinkTop) blinkLevel = kTubeBlinkTop;
+    if (!blinkFalling) {
+        blinkLevel += kTubeBlinkStep;
+        if (blinkLevel >= kTubeBlinkTop) {
+            SwitchSprite();
+            blinkLevel = kTubeBlinkTop;
+            blinkFalling = true;
+        }
+    } else {
+        blinkLevel -= kTubeBlinkStep;
+        if (blinkLevel <= 0) {
+            SwitchSprite();
+            blinkLevel = 0;
+            blinkFalling = false;
+        }
+    }
+}
+
+void Items::TrapAnim() {
+    // Shown once through: the snap, then the set trap again.
+    trapAnimation = animation({"trap2.png", "trap3.png"}, kTrapFrame, true);
+}
+
+void Items::SpikesAnim(int startLowering) {
+    raiseAnimation = animation({"spikes1.png", "spikes2.png", "spikes3.png"}, kSpikeFrame, false);
+    lowerAnimation = animation({"spikes3.png", "spikes2.png", "spikes1.png"}, kSpikeFrame, false);
+    if (startLowering != 0) {
+        SpikesAnimationDOWN();
+    } else {
+        SpikesAnimationUP();
+    }
+}
+
+void Items::SpikesAnimationUP() {
+    if (!sprite) return;
+    sprite->stopAllActions();
+    sprite->runAction(ct::sequence(
+        ct::Blink::create(kSpikeWarning, kSpikeBlinks), ct::Animate::create(raiseAnimation.get()),
+        ct::CallFunc::create([this] { SpikesIsUp(); }), ct::DelayTime::create(kSpikeHold),
+        ct::CallFunc::create([this] { SpikesAnimationDOWN(); })));
+}
+
+void Items::SpikesAnimationDOWN() {
+    if (!sprite) return;
+    sprite->stopAllActions();
+    sprite->runAction(ct::sequence(
+        ct::Blink::create(kSpikeWarning, kSpikeBlinks), ct::Animate::create(lowerAnimation.get()),
+        ct::CallFunc::create([this] { SpikesIsDown(); }), ct::DelayTime::create(kSpikeHold),
+        ct::CallFunc::create([this] { SpikesAnimationUP(); })));
+}
+
+void Items::ArrowsAnimStart() {
+    if (!sprite) return;
+    sprite->stopAllActions();
+    spikesUp = true;
+    const double wait = double(randomValueBetween(20, 60)) / 10.0;
+    sprite->runAction(ct::sequence(
+        ct::Animate::create(raiseAnimation.get()), ct::CallFunc::create([this] { ArrowsFire(); }),
+        ct::DelayTime::create(wait), ct::CallFunc::create([this] { ArrowsAnimStart(); })));
+}
+
+void Items::ArrowsFire() {
+    if (!secondSprite) return;
+    const ct::Vec2 start = secondSprite->position();
+    static constexpr ct::Vec2 kDirections[] = {{0, -1}, {0, 1}, {1, 0}, {-1, 0}};  // down, up, right, left
+    const ct::Vec2 target = start + kDirections[arrowDirection] * kArrowReach;
+    secondSprite->setVisible(true);
+    secondSprite->stopAllActions();
+    secondSprite->runAction(ct::sequence(ct::MoveTo::create(kArrowFlight, target),
+                                         ct::CallFunc::create([this, start] { comeBackToPos(start); })));
+}
+
+void Items::ResetAnim() {
+    if (sprite) startPulse(sprite.get(), kItemScale, kItemPulseLow, kItemPulseHigh);
 }
 
 bool Items::update(float dt, const ItemToucher& who, TiledMap* map) {
@@ -247,7 +495,10 @@ LevelItems Items::createForLevel(const TiledMap& map, ct::Node* gameLayer) {
             }
             Items* item = make(*cell, pictureForKind(itemKind), itemKind);
             item->id = counter++;
-            if (itemKind >= kArrowUp && itemKind <= kArrowDown) {
+            if (itemKind == kSnapTrap) item->TrapAnim();
+            if (itemKind == kSpikesRising) item->SpikesAnim(0);
+            if (itemKind == kSpikesSinking) item->SpikesAnim(1);
+            if (game::isArrowKind(itemKind)) {
                 static constexpr int kDirections[] = {1, 2, 3, 0};  // up, right, left, down
                 item->ArrowAnim(kDirections[itemKind - kArrowUp], item->position);
                 if (gameLayer) gameLayer->addChild(item->secondSprite);
@@ -271,11 +522,11 @@ LevelItems Items::createForLevel(const TiledMap& map, ct::Node* gameLayer) {
     tubes(map.blueTubes, kBlueTube, "Blue");
     tubes(map.yellowTubes, kYellowTube, "Yellow");
     tubes(map.redTubes, kRedTube, "Red");
-    mixed(map.pickups, "pickups", [](int k) { return k >= kClock && k <= kHat; });
+    mixed(map.pickups, "pickups", [](int k) { return game::isPickupKind(k); });
     mixed(map.hidingPlaces, "hiding places", [](int k) { return k == kVase || k == kPlant; });
     mixed(map.traps, "traps", [](int k) {
         return k == kSnapTrap || k == kHole || k == kSpikesRising || k == kSpikesSinking ||
-               (k >= kArrowUp && k <= kArrowDown);
+               game::isArrowKind(k);
     });
     for (const AstarNode* cell : map.oilSpills) {
         if (cell) make(*cell, pictureForKind(kOil), kOil);  // not numbered

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/level/ObjectKinds.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Sprite.h"
@@ -16,14 +17,54 @@ struct AstarNode;
 class Items;
 class TiledMap;
 
+// The character side of an item's effect. Items never see a character's class: the level
+// answers for the mouse and for each cat through this, reading and changing the
+// character's own state. Every query defaults to "no" and every change to nothing, so a
+// cat's side needs only the hole.
+class ItemEffects {
+  public:
+    virtual ~ItemEffects() = default;
+
+    // The mouse.
+    virtual bool immortal() const { return false; }
+    virtual bool inTube() const { return false; }
+    virtual bool inTubeOf(int /*tubeKind*/) const { return false; }  // its colour flag
+    virtual bool hidden() const { return false; }
+    virtual bool touchJustEnded() const { return false; }
+    virtual bool sliding() const { return false; }
+    virtual bool exitOpen() const { return false; }
+    virtual void eatCheese() {}                // crumbs +1, points +100
+    virtual void eatBigCheese(ct::Sprite*) {}  // big cheese +1, points +500, the picked sprite
+    virtual void addTime(int, ct::Sprite*) {}  // a time bonus, the picked sprite
+    virtual void becomeFaster() {}
+    virtual void becomeImmortal() {}
+    virtual void addScore(int) {}
+    virtual void dogBark() {}
+    virtual void pickedUp(int /*kind*/) {}       // any pickup taken (for the run's log)
+    virtual void enterTube(int /*tubeKind*/) {}  // colour flag set, into the tube
+    virtual void exitTube(int /*column*/, int /*row*/) {}
+    virtual void hideIn(int /*itemId*/, ct::Vec2 /*at*/) {}
+    virtual void slide() {}
+    virtual void reachExit() {}
+
+    // A cat.
+    virtual bool pouncing() const { return false; }
+    virtual bool stunned() const { return false; }
+    // The place of its last stun, when it has one.
+    virtual bool stunPosition(ct::Vec2&) const { return false; }
+    virtual void fallInHole() {}  // stunned for 10 s where it stands
+};
+
 // What the per-frame contact test needs to know about a character. The characters fill it
 // from their own state: the main node's position, the collision radius (10 for the mouse,
-// 8 for cats), whether it is the mouse and whether the mouse is dying.
+// 8 for cats), whether it is the mouse and whether the mouse is dying; `effects` answers
+// for the character when the kind's effect applies (null: the contact test alone).
 struct ItemToucher {
     ct::Vec2 position;
     float radius = 0;
     bool isMouse = false;
     bool dying = false;
+    ItemEffects* effects = nullptr;
 };
 
 // A level's items as the level set-up makes them from its map.
@@ -35,33 +76,33 @@ struct LevelItems {
 
 class Items {
   public:
-    // Item kinds: the object numbers of the level map.
-    enum Kind {
-        kCheese = 101,
-        kBigCheese = 102,
-        kDoor = 103,
-        kGreenTube = 104,
-        kBlueTube = 105,
-        kRedTube = 106,
-        kYellowTube = 107,
-        kClock = 130,
-        kPepper = 131,
-        kHeart = 132,
-        kCake = 133,
-        kDog = 134,
-        kHat = 135,
-        kVase = 136,
-        kPlant = 137,
-        kSnapTrap = 138,
-        kOil = 139,
-        kHole = 140,
-        kSpikesRising = 141,
-        kSpikesSinking = 142,
-        kArrowUp = 153,
-        kArrowRight = 154,
-        kArrowLeft = 155,
-        kArrowDown = 156,
-    };
+    // Item kinds: the object kinds of the level map (Items::kCheese is game::kCheese).
+    // (Named one by one: GCC 12 fails on "using enum" names used in templates.)
+    using Kind = game::ObjectKind;
+    static constexpr Kind kCheese = game::kCheese;
+    static constexpr Kind kBigCheese = game::kBigCheese;
+    static constexpr Kind kDoor = game::kDoor;
+    static constexpr Kind kGreenTube = game::kGreenTube;
+    static constexpr Kind kBlueTube = game::kBlueTube;
+    static constexpr Kind kRedTube = game::kRedTube;
+    static constexpr Kind kYellowTube = game::kYellowTube;
+    static constexpr Kind kClock = game::kClock;
+    static constexpr Kind kPepper = game::kPepper;
+    static constexpr Kind kHeart = game::kHeart;
+    static constexpr Kind kCake = game::kCake;
+    static constexpr Kind kDog = game::kDog;
+    static constexpr Kind kHat = game::kHat;
+    static constexpr Kind kVase = game::kVase;
+    static constexpr Kind kPlant = game::kPlant;
+    static constexpr Kind kSnapTrap = game::kSnapTrap;
+    static constexpr Kind kOil = game::kOil;
+    static constexpr Kind kHole = game::kHole;
+    static constexpr Kind kSpikesRising = game::kSpikesRising;
+    static constexpr Kind kSpikesSinking = game::kSpikesSinking;
+    static constexpr Kind kArrowUp = game::kArrowUp;
+    static constexpr Kind kArrowRight = game::kArrowRight;
+    static constexpr Kind kArrowLeft = game::kArrowLeft;
+    static constexpr Kind kArrowDown = game::kArrowDown;
     // Items drawn flat on the floor, under everything that stands.
     static constexpr int kFloorTag = -998;
     // The id of an item the level does not number (oil); never a valid id nor "no item" (-1).
@@ -110,12 +151,34 @@ class Items {
     // Position in tile units, not truncated.
     ct::Vec2 getPositionTile() const;
 
-    // The per-frame contact test against one character: false while the mouse is dying or
-    // the item is used up; otherwise whether the two contact circles meet (the character's
-    // at half its radius, the item's at half its smaller side). The kind's effect is
-    // applied by the caller.
+    // Whether the two contact circles meet: the character's at half its radius, the
+    // item's at half its smaller side.
+    bool touches(const ItemToucher& who) const;
+    // The per-frame test against one character: nothing while the mouse is dying or the
+    // item is used up; on contact the kind's effect (through `who.effects`); then, for the
+    // mouse, the tube display (blinking in the entered colour, lit otherwise). True only
+    // when the item has just killed the mouse (snap trap, raised spikes, hole). Entering a
+    // tube clears `tutorialFlag`.
     bool update(float dt, const ItemToucher& who, TiledMap* map, bool& tutorialFlag);
     bool update(float dt, const ItemToucher& who, TiledMap* map);
+
+    // A tap at room point p while the mouse is inside a tube: a tube of the colour it
+    // entered, tapped closer than twice its smaller side, lets it out. True when it did.
+    bool TouchedEnd(ct::Vec2 p, const ItemToucher& mouse, TiledMap* map);
+    void performTubeExit(TiledMap* map, const ItemToucher& mouse);
+    void performBlinkTube();
+
+    // Traps. The spikes cycle and the launcher's firing run for the whole level on
+    // `sprite` and keep their phase over a restart.
+    void TrapAnim();
+    void SpikesAnim(int startLowering);
+    void SpikesAnimationUP();
+    void SpikesAnimationDOWN();
+    void SpikesIsUp() { spikesUp = true; }
+    void SpikesIsDown() { spikesUp = false; }
+    void ArrowsAnimStart();
+    void ArrowsFire();
+    void ResetAnim();
 
     void TouchedStart(ct::Vec2) {}
     void TouchedMove(ct::Vec2) {}
@@ -125,6 +188,8 @@ class Items {
     // low + a random 32-bit number modulo (high - low); low when high <= low.
     static int randomValueBetween(int low, int high);
 
+    static bool isTube(int kind) { return kind >= kGreenTube && kind <= kYellowTube; }
+    static bool isArrow(int kind) { return kind >= kArrowUp && kind <= kArrowDown; }
     // Whether this kind lies flat on the floor (tubes, oil, holes, spikes, the door).
     static bool isFloorKind(int kind);
     // Pictures by kind for the kinds that have one name; null for the others.
@@ -138,5 +203,6 @@ class Items {
     static LevelItems createForLevel(const TiledMap& map, ct::Node* gameLayer);
 
   private:
+    void playSound(const char* name) const;
     static void startPulse(ct::Sprite* target, float rest, float low, float high);
 };

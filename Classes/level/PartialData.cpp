@@ -9,15 +9,8 @@
 
 namespace {
 
-struct HeldFile {
-    std::string relativePath;
-    ct::RegularFile file;
-};
-
-HeldFile& held() {
-    static HeldFile file;
-    return file;
-}
+// The live sessions, innermost first, linked through their outer_ fields.
+PackFileSession* innermost = nullptr;
 
 int opens = 0;
 
@@ -49,16 +42,26 @@ int partialDataOpens() {
     return opens;
 }
 
-PackFileSession::PackFileSession(const std::string& fileName) {
-    HeldFile& h = held();
-    h.relativePath = relativeName(fileName);
-    h.file = openPackaged(h.relativePath);
+PackFileSession::PackFileSession(const std::string& fileName)
+    : relativePath_(relativeName(fileName)), file_(openPackaged(relativePath_)), outer_(innermost) {
+    innermost = this;
 }
 
 PackFileSession::~PackFileSession() {
-    HeldFile& h = held();
-    h.file = {};
-    h.relativePath.clear();
+    // Usually the innermost; a session ended out of order is unlinked where it stands.
+    for (PackFileSession** link = &innermost; *link; link = &(*link)->outer_) {
+        if (*link == this) {
+            *link = outer_;
+            break;
+        }
+    }
+}
+
+const ct::RegularFile* PackFileSession::openFileFor(const std::string& relativePath) {
+    for (const PackFileSession* session = innermost; session; session = session->outer_) {
+        if (session->file_.isOpen() && session->relativePath_ == relativePath) return &session->file_;
+    }
+    return nullptr;
 }
 
 std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long start, long long end,
@@ -75,11 +78,11 @@ std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long 
         trace(7);
         return result;
     }
-    HeldFile& h = held();
-    const bool reuse = h.file.isOpen() && h.relativePath == relative;
+    const ct::RegularFile* held = PackFileSession::openFileFor(relative);
+    const bool reuse = held != nullptr;
     ct::RegularFile own;
     if (!reuse) own = openPackaged(relative);
-    const ct::RegularFile& file = reuse ? h.file : own;
+    const ct::RegularFile& file = reuse ? *held : own;
     trace(8);
     if (!file.isOpen()) {
         trace(9);

@@ -22,7 +22,7 @@ constexpr const char* kPack = "wholepng.vell";
 // The anchor that puts the centre on a whole pixel: half a pixel right (or up) when odd.
 float centreAnchor(int size) {
     if (size <= 0) return 0.5f;
-    return size % 2 == 0 ? 0.5f : ((size + 1) * 0.5f) / float(size);
+    return size % 2 == 0 ? 0.5f : (float(size + 1) * 0.5f) / float(size);
 }
 
 }  // namespace
@@ -67,9 +67,9 @@ std::optional<BakedRoom> RoomBaker::bakeFromBytes(std::span<const std::uint8_t> 
     const pugi::xml_node root = doc.child("root");
     const int width = toInt(root.attribute("width").value());
     const int height = toInt(root.attribute("height").value());
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    const std::string declared = std::to_string(width) + " x " + std::to_string(height);
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        return refuse("root size " + size + " is not a room");
+        return refuse("root size " + declared + " is not a room");
     }
     // The room is drawn under the level's grid; one that disagrees with it by more than a
     // tile belongs to another level or is corrupt, and would cost memory for nothing.
@@ -78,7 +78,7 @@ std::optional<BakedRoom> RoomBaker::bakeFromBytes(std::span<const std::uint8_t> 
         const std::int64_t gridHeight = std::int64_t(grid->rows) * grid->tileSize;
         if (std::llabs(width - gridWidth) > grid->tileSize ||
             std::llabs(height - gridHeight) > grid->tileSize) {
-            return refuse("root size " + size + " does not match the level's grid of " +
+            return refuse("root size " + declared + " does not match the level's grid of " +
                           std::to_string(grid->columns) + " x " + std::to_string(grid->rows) + " tiles of " +
                           std::to_string(grid->tileSize) + " (" + std::to_string(gridWidth) + " x " +
                           std::to_string(gridHeight) + ")");
@@ -90,8 +90,10 @@ std::optional<BakedRoom> RoomBaker::bakeFromBytes(std::span<const std::uint8_t> 
     room.width = width;
     room.height = height;
     room.target = ct::RenderTexture::create(width, height);
-    if (!renderer || !room.target) return refuse("no drawing target of " + size);
+    if (!renderer || !room.target) return refuse("no drawing target of " + declared);
 
+    // The room is drawn in its own size; whatever resolution was set before comes back after.
+    const ct::Size previousDesign = director.designResolution();
     room.target->begin(float(height));
     director.setDesignResolution(float(width), float(height));
     // Where the pack should be, whether or not it is there: a missing one is reported by
@@ -136,13 +138,13 @@ std::optional<BakedRoom> RoomBaker::bakeFromBytes(std::span<const std::uint8_t> 
                 if (rot270) rotation = 270;
                 picture->setRotation(rotation);
                 picture->setFlippedX(flipX);
-                picture->setFlippedY((flipY != rot90) != rot270);
+                picture->setFlippedY(flipY != (rot90 != rot270));
                 picture->visit(*renderer);
             }
         }
     }
     room.target->end();
-    director.setDesignResolution(960, 640);
+    director.setDesignResolution(previousDesign.width, previousDesign.height);
 
     // Our render textures keep their rows top-down, so the room sprite needs no mirror to
     // show the room upright with its bottom-left corner at the sprite's position.

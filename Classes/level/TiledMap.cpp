@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "Classes/level/ObjectKinds.h"
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
@@ -103,7 +104,8 @@ class MapFileChecker {
                 return Fault{at + 4,
                              record + "row " + std::to_string(fileRow) + " outside " + range(height_ - 1)};
             }
-            std::int32_t& first = describedBy[static_cast<std::size_t>(column) * height_ + fileRow];
+            std::int32_t& first =
+                describedBy[static_cast<std::size_t>(std::int64_t(column) * height_ + fileRow)];
             if (first >= 0) {
                 return Fault{at, record + "cell (" + std::to_string(column) + ", " + std::to_string(fileRow) +
                                      ") is already described by record " + std::to_string(first)};
@@ -233,7 +235,7 @@ void TiledMap::build(const std::uint8_t* data) {
         node->objectType = convertCharInt(record + 24);
         node->tile = ct::Vec2(static_cast<float>(column), static_cast<float>(row));
         fileByObject(node);
-        grid[column][row] = node;
+        grid[std::size_t(column)][std::size_t(row)] = node;
     }
 
     prepareAstarNode();
@@ -267,60 +269,61 @@ void TiledMap::build(const std::uint8_t* data) {
 }
 
 void TiledMap::fileByObject(AstarNode* node) {
+    using namespace game;
     const int kind = node->objectType;
     switch (kind) {
-        case 101:
+        case kCheese:
             cheeses.push_back(node);
             break;
-        case 102:
+        case kBigCheese:
             bigCheeses.push_back(node);
             break;
-        case 103:
+        case kDoor:
             door = node;
             break;
-        case 104:
+        case kGreenTube:
             greenTubes.push_back(node);
             break;
-        case 105:
+        case kBlueTube:
             blueTubes.push_back(node);
             break;
-        case 106:
+        case kRedTube:
             redTubes.push_back(node);
             break;
-        case 107:
+        case kYellowTube:
             yellowTubes.push_back(node);
             break;
-        case 136:
-        case 137:
+        case kVase:
+        case kPlant:
             hidingPlaces.push_back(node);
             break;
-        case 138:
-        case 140:
-        case 141:
-        case 142:
-        case 153:
-        case 154:
-        case 155:
-        case 156:
+        case kSnapTrap:
+        case kHole:
+        case kSpikesRising:
+        case kSpikesSinking:
+        case kArrowUp:
+        case kArrowRight:
+        case kArrowLeft:
+        case kArrowDown:
             traps.push_back(node);
             break;
-        case 139:
+        case kOil:
             oilSpills.push_back(node);
             break;
-        case 200:
+        case kMouseStart:
             mouseStart = node;
             break;
-        case 201:
+        case kHeroCatStart:
             heroCatStart = node;
             break;
-        case 202:
+        case kBlackCatStart:
             blackCatStarts.push_back(node);
             break;
-        case 204:
+        case kRobotKittenStart:
             robotCatStarts.push_back(node);
             break;
         default:
-            if (kind >= 130 && kind <= 135) pickups.push_back(node);
+            if (isPickupKind(kind)) pickups.push_back(node);
             break;
     }
 }
@@ -344,19 +347,19 @@ Waypoint* TiledMap::waypointAt(std::int32_t column, std::int32_t fileRow) {
 void TiledMap::prepareAstarNode() {
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
-            auto& neighbours = grid[x][y]->neighbours;
+            auto& neighbours = cellAt(x, y)->neighbours;
             if (x > 0) {
-                neighbours.push_back(grid[x - 1][y]);
-                if (y > 0) neighbours.push_back(grid[x - 1][y - 1]);
-                if (y < height - 1) neighbours.push_back(grid[x - 1][y + 1]);
+                neighbours.push_back(cellAt(x - 1, y));
+                if (y > 0) neighbours.push_back(cellAt(x - 1, y - 1));
+                if (y < height - 1) neighbours.push_back(cellAt(x - 1, y + 1));
             }
             if (x < width - 1) {
-                neighbours.push_back(grid[x + 1][y]);
-                if (y > 0) neighbours.push_back(grid[x + 1][y - 1]);
-                if (y < height - 1) neighbours.push_back(grid[x + 1][y + 1]);
+                neighbours.push_back(cellAt(x + 1, y));
+                if (y > 0) neighbours.push_back(cellAt(x + 1, y - 1));
+                if (y < height - 1) neighbours.push_back(cellAt(x + 1, y + 1));
             }
-            if (y > 0) neighbours.push_back(grid[x][y - 1]);
-            if (y < height - 1) neighbours.push_back(grid[x][y + 1]);
+            if (y > 0) neighbours.push_back(cellAt(x, y - 1));
+            if (y < height - 1) neighbours.push_back(cellAt(x, y + 1));
         }
     }
 }

@@ -16,21 +16,22 @@ class TiledMap {
     std::vector<std::vector<AstarNode*>> grid;  // grid[column][row], row 0 at the bottom
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<AstarNode*> cheeses;         // 101
-    std::vector<AstarNode*> bigCheeses;      // 102
-    AstarNode* door = nullptr;               // 103
-    std::vector<AstarNode*> greenTubes;      // 104
-    std::vector<AstarNode*> blueTubes;       // 105
-    std::vector<AstarNode*> yellowTubes;     // 107
-    std::vector<AstarNode*> redTubes;        // 106
-    std::vector<AstarNode*> pickups;         // 130-135
-    std::vector<AstarNode*> hidingPlaces;    // 136, 137
-    std::vector<AstarNode*> traps;           // 138, 140-142, 153-156
-    std::vector<AstarNode*> oilSpills;       // 139
-    std::vector<AstarNode*> blackCatStarts;  // 202
-    std::vector<AstarNode*> robotCatStarts;  // 204
-    AstarNode* heroCatStart = nullptr;       // 201
-    AstarNode* mouseStart = nullptr;         // 200
+    // Cells by object kind (Classes/level/ObjectKinds.h), in file order.
+    std::vector<AstarNode*> cheeses;         // kCheese
+    std::vector<AstarNode*> bigCheeses;      // kBigCheese
+    AstarNode* door = nullptr;               // kDoor (the last one in the file)
+    std::vector<AstarNode*> greenTubes;      // kGreenTube
+    std::vector<AstarNode*> blueTubes;       // kBlueTube
+    std::vector<AstarNode*> yellowTubes;     // kYellowTube
+    std::vector<AstarNode*> redTubes;        // kRedTube
+    std::vector<AstarNode*> pickups;         // kClock to kHat
+    std::vector<AstarNode*> hidingPlaces;    // kVase, kPlant
+    std::vector<AstarNode*> traps;           // kSnapTrap, kHole, both spikes, the arrow launchers
+    std::vector<AstarNode*> oilSpills;       // kOil
+    std::vector<AstarNode*> blackCatStarts;  // kBlackCatStart
+    std::vector<AstarNode*> robotCatStarts;  // kRobotKittenStart
+    AstarNode* heroCatStart = nullptr;       // kHeroCatStart
+    AstarNode* mouseStart = nullptr;         // kMouseStart
     std::vector<Waypoint*> waypoints;        // in creation order
 
     // Fills this (fresh) map from name + ".kqproj" through the engine's file look-up.
@@ -44,6 +45,15 @@ class TiledMap {
     void prepareAstarNode();
     // The little-endian signed 32-bit integer at bytes[0..3].
     static std::int32_t convertCharInt(const std::uint8_t* bytes);
+
+    // Whether (column, row) lies on the grid.
+    bool contains(int column, int row) const {
+        return column >= 0 && row >= 0 && column < width && row < height;
+    }
+    // grid[column][row] with int indices; (column, row) must lie on the grid.
+    AstarNode* cellAt(int column, int row) const {
+        return grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
+    }
 
   private:
     void reset();

@@ -8,10 +8,12 @@
 // decimal without padding: world 2, level 9 is "World_2_lv9".
 #include <string>
 
+#include "Classes/level/GameConstants.h"
+
 class Progress {
   public:
-    static constexpr int kWorlds = 11;
-    static constexpr int kLevelsPerWorld = 10;
+    static constexpr int kWorlds = game::kWorldCount;
+    static constexpr int kLevelsPerWorld = game::kLevelsPerWorld;
     static constexpr int kMaxStars = 3;
 
     // Values of a world's lock key.

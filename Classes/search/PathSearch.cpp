@@ -33,7 +33,8 @@ void buildPath(std::vector<AstarNode*>& path, AstarNode* goal, const AstarNode* 
     while (path.back()->parent) {
         if (path.size() >= cellCount) {
             // More links than cells: the walk has come back on itself.
-            ct::logf("VELL path search: parent links loop at (%g, %g); no path", goal->tile.x, goal->tile.y);
+            ct::logf("VELL path search: parent links loop at (%g, %g); no path", double(goal->tile.x),
+                     double(goal->tile.y));
             path.clear();
             return;
         }
@@ -57,28 +58,30 @@ PathSearch::PathSearch(TiledMap& map) : map_(map) {
     const int width = map.width, height = map.height;
     bool usable = width > 0 && height > 0 && std::int64_t(width) * height < (std::int64_t(1) << 30) &&
                   map.grid.size() == std::size_t(width);
-    for (int x = 0; usable && x < width; ++x) usable = map.grid[x].size() == std::size_t(height);
+    for (std::size_t x = 0; usable && x < map.grid.size(); ++x)
+        usable = map.grid[x].size() == std::size_t(height);
     std::vector<AstarNode*> nodes;
     std::vector<std::uint8_t> walkable, touches;
+    const std::size_t rows = usable ? std::size_t(height) : 0;
     if (usable) {
-        nodes.reserve(std::size_t(width) * height);
-        walkable.resize(std::size_t(width) * height);
-        touches.resize(std::size_t(width) * height);
+        nodes.reserve(std::size_t(width) * rows);
+        walkable.resize(std::size_t(width) * rows);
+        touches.resize(std::size_t(width) * rows);
     }
     // The compact grid stands for the nodes' own neighbour lists, so check they are the ones
     // the map builds: the existing cells around each one, in the fixed order.
     for (int x = 0; usable && x < width; ++x) {
         for (int y = 0; usable && y < height; ++y) {
-            const AstarNode* node = map.grid[x][y];
+            const AstarNode* node = map.cellAt(x, y);
             usable = node && node->tile.x == float(x) && node->tile.y == float(y);
             std::size_t next = 0;
             for (int k = 0; usable && k < 8; ++k) {
                 const int nx = x + kDx[k], ny = y + kDy[k];
                 if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-                usable = next < node->neighbours.size() && node->neighbours[next++] == map.grid[nx][ny];
+                usable = next < node->neighbours.size() && node->neighbours[next++] == map.cellAt(nx, ny);
             }
             usable = usable && next == node->neighbours.size();
-            if (usable) nodes.push_back(map.grid[x][y]);
+            if (usable) nodes.push_back(map.cellAt(x, y));
         }
     }
     if (!usable) {
@@ -96,7 +99,7 @@ PathSearch::PathSearch(TiledMap& map) : map_(map) {
     walkable_ = std::move(walkable);
     touches_ = std::move(touches);
     auto blockedAt = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && map.grid[x][y]->kind == 1;
+        return x >= 0 && y >= 0 && x < width && y < height && map.cellAt(x, y)->kind == 1;
     };
     auto touchesBlocked = [&](int x, int y) {
         for (int k = 0; k < 8; ++k) {
@@ -115,8 +118,8 @@ PathSearch::PathSearch(TiledMap& map) : map_(map) {
                 ++links;
                 if (touchesBlocked(nx, ny)) touch |= std::uint8_t(1u << k);
             }
-            walkable_[std::size_t(x) * height + y] = walk;
-            touches_[std::size_t(x) * height + y] = touch;
+            walkable_[std::size_t(x) * rows + std::size_t(y)] = walk;
+            touches_[std::size_t(x) * rows + std::size_t(y)] = touch;
         }
     }
     marks_.resize(nodes_.size());
@@ -141,7 +144,8 @@ void PathSearch::findBestWay(PathSearchState& state, ct::Vec2 target, ct::Vec2 a
     AstarNode* goal = pathsearch::nodeAt(map_, actorPoint);
     if (!start || !goal) {
         ct::logf("VELL path search: %s (%g, %g) lies outside the %dx%d grid", start ? "actor" : "target",
-                 start ? actorPoint.x : target.x, start ? actorPoint.y : target.y, map_.width, map_.height);
+                 double(start ? actorPoint.x : target.x), double(start ? actorPoint.y : target.y), map_.width,
+                 map_.height);
     }
     findBestWay(state, start, goal);
 }

@@ -24,7 +24,7 @@ void IntervalAction::startWithTarget(Node* target) {
 }
 
 void IntervalAction::step(float dt) {
-    elapsed_ += dt;
+    elapsed_ += double(dt);
     if (!target_) return;
     const double t = duration_ <= kTimeTolerance ? 1.0 : std::min(1.0, elapsed_ / duration_);
     update(isDone() ? 1.0f : float(t));
@@ -92,7 +92,7 @@ void Blink::stop() {
 
 void Blink::update(float t) {
     if (times_ <= 0) return;
-    const float slice = 1.0f / times_;
+    const float slice = 1.0f / static_cast<float>(times_);
     const float m = std::fmod(t, slice);
     target_->setVisible(t >= 1.0f ? originalVisible_ : m > slice / 2);
 }
@@ -161,7 +161,7 @@ void Spawn::stop() {
 }
 
 void Spawn::step(float dt) {
-    elapsed_ += dt;
+    elapsed_ += double(dt);
     for (auto& a : actions_) {
         if (!a->target() || a->isDone()) continue;
         a->step(dt);

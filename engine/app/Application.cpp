@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
+#include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 
 namespace ct {
@@ -22,11 +25,24 @@ int Application::run(const RunOptions& options) {
     Director& director = Director::instance();
     const bool headless = director.headless();
     const std::uint64_t frameTicks =
-        std::uint64_t(director.animationInterval() * SDL_GetPerformanceFrequency());
+        std::uint64_t(director.animationInterval() * double(SDL_GetPerformanceFrequency()));
     std::uint64_t next = SDL_GetPerformanceCounter();
     std::int64_t done = 0;
+    int status = 0;
+    bool lastDrawn = false;
     while (!director.shouldQuit() && (options.frames < 0 || done < options.frames)) {
+        setCurrentFrame(director.frames());
+        if (options.beforeFrame && !options.beforeFrame(director.frames())) break;
+        const bool every = options.screenshotEvery > 0 && done % options.screenshotEvery == 0;
+        const bool last = options.frames >= 0 && done + 1 == options.frames && !options.screenshot.empty();
+        director.setSkipDrawing(headless && !every && !last);
         director.step();
+        lastDrawn = !director.skipsDrawing() && director.isAnimating();
+        if (every && !options.screenshotDir.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(done));
+            if (!director.saveScreenshot(options.screenshotDir + name)) status = 1;
+        }
         ++done;
         if (!headless) {
             // Fixed steps at the frame interval; never faster, and no catch-up bursts.
@@ -39,8 +55,12 @@ int Application::run(const RunOptions& options) {
             }
         }
     }
-    int status = 0;
-    if (!options.screenshot.empty() && !director.saveScreenshot(options.screenshot)) status = 1;
+    if (!options.screenshot.empty()) {
+        if (!lastDrawn) director.drawFrame();  // the run ended early: show where it stands
+        if (!director.saveScreenshot(options.screenshot)) status = 1;
+    }
+    director.setSkipDrawing(false);
+    if (options.onEnd) options.onEnd(director.frames());
     director.shutdown();
     return status;
 }

@@ -24,7 +24,7 @@ class Backend {
 };
 
 std::unique_ptr<Backend> createHeadlessBackend(int width, int height);
-std::unique_ptr<Backend> createWindowBackend(const std::string& title, int width, int height,
-                                             bool fullscreen);
+std::unique_ptr<Backend> createWindowBackend(const std::string& title, const std::string& icon, int width,
+                                             int height, bool fullscreen);
 
 }  // namespace ct

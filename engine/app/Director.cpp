@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 
 #include "engine/app/Backend.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -21,13 +23,21 @@ Director& Director::instance() {
 
 bool Director::init(const DirectorConfig& config) {
     if (backend_) return true;
-    backend_ = config.headless
-                   ? createHeadlessBackend(config.width, config.height)
-                   : createWindowBackend(config.title, config.width, config.height, config.fullscreen);
+    backend_ = config.headless ? createHeadlessBackend(config.width, config.height)
+                               : createWindowBackend(config.title, config.icon, config.width, config.height,
+                                                     config.fullscreen);
     if (!backend_) return false;
     renderer_ = std::make_unique<Renderer>(backend_->renderer());
     Renderer::setCurrent(renderer_.get());
     updateProjection();
+    if (config.headless) {
+        // Headless runs keep time by frames: exactly 1000/60 ms each (from a fixed instant),
+        // so anything timed by the clock, a drawn stroke for one, repeats run after run.
+        setClockSource([this] {
+            constexpr std::int64_t kHeadlessEpochMillis = 1'700'000'000'000;
+            return kHeadlessEpochMillis + static_cast<std::int64_t>(frames_) * 1000 / 60;
+        });
+    }
     return true;
 }
 
@@ -43,6 +53,7 @@ void Director::shutdown() {
     closeFonts();
     Renderer::setCurrent(nullptr);
     renderer_.reset();
+    if (backend_ && backend_->headless()) setClockSource({});
     backend_.reset();
     frames_ = 0;
     setCurrentFrame(0);
@@ -50,6 +61,8 @@ void Director::shutdown() {
     animating_ = true;
     quit_ = false;
     inBackground_ = false;
+    skipDrawing_ = false;
+    inputOrderStale_ = true;
 }
 
 bool Director::headless() const {
@@ -89,6 +102,7 @@ Vec2 Director::windowToDesign(float px, float py) const {
 void Director::runWithScene(Scene* scene) {
     if (!running_) {
         running_.reset(scene);
+        inputOrderStale_ = true;
         if (running_) running_->onEnter();
     } else {
         replaceScene(scene);
@@ -103,6 +117,7 @@ void Director::swapScene() {
     if (!next_) return;
     RefPtr<Scene> old = running_;
     running_ = std::exchange(next_, nullptr);
+    inputOrderStale_ = true;
     if (dispatcher_.touchActive()) dispatcher_.touchCancelled();
     if (old) {
         old->onExit();
@@ -112,6 +127,7 @@ void Director::swapScene() {
 }
 
 void Director::step() {
+    setCurrentFrame(frames_);  // input of this frame is stamped with it
     if (backend_) backend_->pollEvents(*this);
     stepFrame();
 }
@@ -120,12 +136,23 @@ void Director::stepFrame() {
     setCurrentFrame(frames_);
     if (!paused_) scheduler_.update(float(interval_));
     swapScene();
-    if (animating_) drawFrame();
+    if (animating_ && !skipDrawing_) {
+        drawFrame();
+    } else {
+        inputOrderStale_ = true;
+    }
     ++frames_;
+}
+
+void Director::refreshInputOrder() {
+    if (!inputOrderStale_) return;
+    inputOrderStale_ = false;
+    if (running_) running_->orderForInput();
 }
 
 void Director::drawFrame() {
     if (!renderer_) return;
+    inputOrderStale_ = false;
     renderer_->resetCounters();
     renderer_->clear({0, 0, 0, 255});
     if (running_) running_->visit(*renderer_);

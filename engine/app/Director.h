@@ -26,7 +26,8 @@ struct DirectorConfig {
     int width = 960;  // window or memory frame, in pixels
     int height = 640;
     bool fullscreen = false;
-    std::string title = "My Game";
+    std::string title;
+    std::string icon;  // picture file shown as the window's icon; empty: none
 };
 
 class Director {
@@ -68,6 +69,11 @@ class Director {
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
+    // Frames are updated but not drawn (headless runs that save no picture of them).
+    void setSkipDrawing(bool skip) { skipDrawing_ = skip; }
+    bool skipsDrawing() const { return skipDrawing_; }
+    // Brings the input order up to date when the last frame was not drawn.
+    void refreshInputOrder();
 
     // One frame: input, update (unless paused), scene change, draw (unless stopped).
     void step();
@@ -117,6 +123,8 @@ class Director {
     bool animating_ = true;
     bool quit_ = false;
     bool inBackground_ = false;
+    bool skipDrawing_ = false;
+    bool inputOrderStale_ = true;  // nothing drawn yet
 };
 
 }  // namespace ct

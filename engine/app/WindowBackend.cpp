@@ -2,6 +2,7 @@
 // fingers become touches; Esc and the AC Back key are the back key; F11 and Alt+Enter
 // toggle full screen; losing focus or minimising sends the game to the background.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "engine/app/Backend.h"
 #include "engine/app/Director.h"
@@ -134,13 +135,13 @@ class WindowBackend final : public Backend {
         int ww = 1, wh = 1, pw = 1, ph = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         pixelSize(pw, ph);
-        return director.windowToDesign(float(x) * pw / float(ww), float(y) * ph / float(wh));
+        return director.windowToDesign(float(x) * float(pw) / float(ww), float(y) * float(ph) / float(wh));
     }
 
     Vec2 fingerToDesign(Director& director, const SDL_Event& e) const {
         int pw = 1, ph = 1;
         pixelSize(pw, ph);
-        return director.windowToDesign(e.tfinger.x * pw, e.tfinger.y * ph);
+        return director.windowToDesign(e.tfinger.x * float(pw), e.tfinger.y * float(ph));
     }
 
     void windowEvent(Director& director, const SDL_WindowEvent& w) {
@@ -167,8 +168,8 @@ class WindowBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> createWindowBackend(const std::string& title, int width, int height,
-                                             bool fullscreen) {
+std::unique_ptr<Backend> createWindowBackend(const std::string& title, const std::string& icon, int width,
+                                             int height, bool fullscreen) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         logf("window: SDL video could not start: %s", SDL_GetError());
         return nullptr;
@@ -181,6 +182,14 @@ std::unique_ptr<Backend> createWindowBackend(const std::string& title, int width
     if (!window) {
         logf("window: cannot open a window: %s", SDL_GetError());
         return nullptr;
+    }
+    if (!icon.empty()) {
+        Image picture;
+        if (picture.initWithFile(icon)) {
+            SDL_SetWindowIcon(window, picture.surface());  // SDL keeps its own copy
+        } else {
+            logf("window: icon '%s' could not be read; the window has none", icon.c_str());
+        }
     }
     SDL_Renderer* renderer = SDL_CreateRenderer(
         window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);

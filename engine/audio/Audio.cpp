@@ -176,7 +176,7 @@ int Audio::playEffect(std::string_view name, bool loop) {
             id = nextId_++;
         } else if (const int channel = Mix_PlayChannel(-1, sound.chunk, loop ? -1 : 0); channel >= 0) {
             id = nextId_++;
-            if (channel < static_cast<int>(channelIds_.size())) channelIds_[channel] = id;
+            if (std::size_t(channel) < channelIds_.size()) channelIds_[std::size_t(channel)] = id;
         }
     }
     record(AudioOp::PlayEffect, name, id, loop);
@@ -186,9 +186,9 @@ int Audio::playEffect(std::string_view name, bool loop) {
 void Audio::stopEffect(int id) {
     record(AudioOp::StopEffect, {}, id);
     if (!device_ || id <= 0) return;
-    for (int channel = 0; channel < static_cast<int>(channelIds_.size()); ++channel) {
+    for (std::size_t channel = 0; channel < channelIds_.size(); ++channel) {
         if (channelIds_[channel] == id) {
-            Mix_HaltChannel(channel);
+            Mix_HaltChannel(int(channel));
             channelIds_[channel] = 0;
         }
     }

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/app/Director.h"
 #include "engine/scene/Node.h"
 
 namespace ct {
 
 bool EventDispatcher::hears(const Node* node) {
-    if (!node || !node->isRunning()) return false;
+    // Pausing is the node's own (as for its actions and call-backs); being hidden is not:
+    // what is not on screen cannot be touched, so a hidden ancestor silences it too.
+    if (!node || !node->isRunning() || node->isPaused()) return false;
     for (const Node* n = node; n; n = n->parent()) {
-        if (!n->isVisible() || n->isPaused()) return false;
+        if (!n->isVisible()) return false;
     }
     return true;
 }
@@ -61,6 +64,8 @@ void EventDispatcher::compact() {
 
 void EventDispatcher::touchBegan(int id, Vec2 location) {
     if (active_) return;  // one touch at a time
+    if (touchObserver) touchObserver(TouchPhase::Began, location);
+    Director::instance().refreshInputOrder();
     active_ = ActiveTouch{{id, location, location, location}, nullptr};
     ++dispatching_;
     scratch_.clear();
@@ -97,6 +102,7 @@ void EventDispatcher::withClaimant(F&& f) {
 
 void EventDispatcher::touchMoved(int id, Vec2 location) {
     if (!active_ || active_->touch.id != id) return;
+    if (touchObserver) touchObserver(TouchPhase::Moved, location);
     active_->touch.previousLocation = active_->touch.location;
     active_->touch.location = location;
     withClaimant([&](TouchListener& l) {
@@ -106,6 +112,7 @@ void EventDispatcher::touchMoved(int id, Vec2 location) {
 
 void EventDispatcher::touchEnded(int id, Vec2 location) {
     if (!active_ || active_->touch.id != id) return;
+    if (touchObserver) touchObserver(TouchPhase::Ended, location);
     active_->touch.previousLocation = active_->touch.location;
     active_->touch.location = location;
     const Touch touch = active_->touch;
@@ -137,6 +144,7 @@ void EventDispatcher::keyPressed(KeyCode key) {
 }
 
 void EventDispatcher::keyReleased(KeyCode key) {
+    if (keyReleaseObserver) keyReleaseObserver(key);
     ++dispatching_;
     const std::size_t count = keyListeners_.size();
     for (std::size_t i = 0; i < count; ++i) {

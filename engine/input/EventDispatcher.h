@@ -22,6 +22,8 @@ struct Touch {
 
 enum class KeyCode { Unknown, Back, Left, Right, Up, Down, Enter, Space, F11 };
 
+enum class TouchPhase { Began, Moved, Ended };
+
 struct TouchListener {
     std::function<bool(const Touch&)> onTouchBegan;
     std::function<void(const Touch&)> onTouchMoved;
@@ -39,7 +41,8 @@ struct KeyListener {
 class EventDispatcher {
   public:
     // The listener lives as long as its node (or until removed) and hears events only
-    // while the node is in the running scene, visible and not paused.
+    // while the node is in the running scene, not paused itself (a paused parent does not
+    // matter) and shown along with every ancestor (a hidden parent hides it from input).
     TouchListener* addTouchListener(Node* node, TouchListener listener);
     KeyListener* addKeyListener(Node* node, KeyListener listener);
     void removeListener(const TouchListener* listener);
@@ -54,6 +57,11 @@ class EventDispatcher {
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
     bool touchActive() const { return active_.has_value(); }
+
+    // See every touch event that is taken in (one touch at a time) and every key released,
+    // before the listeners do: a run's recording.
+    std::function<void(TouchPhase, Vec2)> touchObserver;
+    std::function<void(KeyCode)> keyReleaseObserver;
 
   private:
     struct TouchEntry {

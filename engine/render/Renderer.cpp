@@ -144,7 +144,7 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
         const float det = ax.x * ay.y - ax.y * ay.x;  // > 0 when not mirrored on screen
         const Vec2 centre = m.apply({w * 0.5f, h * 0.5f});
         const SDL_FRect dst{centre.x - sx * w * 0.5f, centre.y - sy * h * 0.5f, sx * w, sy * h};
-        double angle = std::atan2(ax.y, ax.x) * 180.0 / M_PI;
+        double angle = double(std::atan2(ax.y, ax.x)) * 180.0 / M_PI;
         // The software renderer has an exact path for quarter turns only: snap to it.
         const double quarter = std::round(angle / 90.0) * 90.0;
         if (std::fabs(angle - quarter) < 1e-3) angle = quarter;
@@ -154,8 +154,8 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
     }
     // General affine: two textured triangles.
     const float tw = float(texture.width()), th = float(texture.height());
-    const float u0 = src.x / tw, u1 = (src.x + src.w) / tw;
-    const float v0 = src.y / th, v1 = (src.y + src.h) / th;
+    const float u0 = float(src.x) / tw, u1 = float(src.x + src.w) / tw;
+    const float v0 = float(src.y) / th, v1 = float(src.y + src.h) / th;
     const SDL_Color c{color.r, color.g, color.b, opacity};
     const Vec2 p00 = m.apply({0, h}), p10 = m.apply({w, h}), p01 = m.apply({0, 0}), p11 = m.apply({w, 0});
     const SDL_Vertex v[4] = {{{p00.x, p00.y}, c, {u0, v0}},

@@ -51,6 +51,10 @@ class Animation : public Ref {
     const std::vector<RefPtr<SpriteFrame>>& frames() const { return frames_; }
     float delayPerUnit() const { return delay_; }
     unsigned loops() const { return loops_; }
+    // A character replays one animation with different timings (a walk looped, a pose held
+    // long, a look played once); an action made afterwards uses the new values.
+    void setDelayPerUnit(float delay) { delay_ = delay; }
+    void setLoops(unsigned loops) { loops_ = loops == 0 ? 1 : loops; }
     double duration() const { return double(delay_) * double(frames_.size()) * loops_; }
     void setRestoreOriginalFrame(bool restore) { restoreOriginal_ = restore; }
     bool restoreOriginalFrame() const { return restoreOriginal_; }

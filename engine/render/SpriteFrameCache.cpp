@@ -145,20 +145,20 @@ bool SpriteFrameCache::parseBytes(std::span<const std::uint8_t> bytes, const std
         float rect[4], offset[2] = {0, 0}, source[2];
         bool rotated = false;
         const char* badKey = nullptr;  // the first key whose value is missing or malformed
-        auto number = [&](const char* key, float& out, bool required) {
-            const pugi::xml_node value = valueOf(dict, key);
+        auto number = [&](const char* field, float& out, bool required) {
+            const pugi::xml_node value = valueOf(dict, field);
             if (!value && !required) return;
-            if (!badKey && !numberValue(value, out)) badKey = key;
+            if (!badKey && !numberValue(value, out)) badKey = field;
         };
-        auto numbers = [&](const char* key, float* out, int count) {
-            if (!badKey && !parseNumbers(valueOf(dict, key).child_value(), out, count)) badKey = key;
+        auto numbers = [&](const char* field, float* out, int count) {
+            if (!badKey && !parseNumbers(valueOf(dict, field).child_value(), out, count)) badKey = field;
         };
-        auto flag = [&](const char* key) {
-            const pugi::xml_node value = valueOf(dict, key);
+        auto flag = [&](const char* field) {
+            const pugi::xml_node value = valueOf(dict, field);
             const std::string_view kind = value.name();
             if (!value || kind == "false") return false;
             if (kind == "true") return true;
-            if (!badKey) badKey = key;  // "true" written as a string or a number is not a flag
+            if (!badKey) badKey = field;  // "true" written as a string or a number is not a flag
             return false;
         };
         if (format == 0) {

@@ -282,4 +282,14 @@ void Node::visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOp
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, passDown);
 }
 
+void Node::orderForInput() {
+    if (parent_ == nullptr) drawCounter = 0;
+    if (!visible_) return;
+    sortChildrenIfNeeded();
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->orderForInput();
+    drawOrder_ = drawCounter++;
+    for (; i < children_.size(); ++i) children_[i]->orderForInput();
+}
+
 }  // namespace ct

@@ -97,13 +97,16 @@ class Node : public Ref {
     // Scheduling: update(dt) every frame, or keyed call-backs at an interval.
     void scheduleUpdate(int priority = 0);
     void unscheduleUpdate();
-    virtual void update(float dt) {}
+    virtual void update(float /*dt*/) {}
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
     void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
 
-    // Pausing suspends this node's actions, call-backs and touch listeners.
+    // Pausing suspends this node's own actions, scheduled call-backs and input listeners,
+    // and nothing else: its children go on (pause each one that should stop). Hiding is
+    // different for input only: a listener hears nothing while its node or any ancestor is
+    // hidden, since nothing hidden can be touched; actions and call-backs run regardless.
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
@@ -121,10 +124,13 @@ class Node : public Ref {
     void visit(Renderer& renderer) { visit(renderer, Affine::identity(), 255); }
     // Position of this node in the last drawn frame's order (0 first); for input priority.
     std::uint32_t lastDrawOrder() const { return drawOrder_; }
+    // Numbers the subtree in drawing order as visit() would, without drawing: frames that
+    // are not drawn (headless runs) still give touches the right listener.
+    void orderForInput();
 
   protected:
     Node() = default;
-    virtual void draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {}
+    virtual void draw(Renderer& /*renderer*/, const Affine& /*transform*/, std::uint8_t /*opacity*/) {}
     void sortChildrenIfNeeded();
 
   private:

@@ -86,7 +86,7 @@ void Scheduler::update(float dt) {
     const std::size_t timerCount = timers_.size();
     for (std::size_t i = 0; i < timerCount; ++i) {
         if (timers_[i].dead || !active(timers_[i].target)) continue;
-        timers_[i].elapsed += dt;
+        timers_[i].elapsed += double(dt);
         // Fires at most once per frame; a tiny tolerance keeps n frames of 1/60 s equal to n/60 s.
         const double due = timers_[i].waitingForDelay ? timers_[i].delay : timers_[i].interval;
         if (timers_[i].elapsed + 1e-6 < due) continue;

@@ -184,7 +184,10 @@ bool Settings::open(const std::string& path) {
             parsedValue = {false, *number};
         } else {
             std::string reason = where + "bad value \"";
-            for (const char c : value.substr(0, 32)) reason += (isControl(c) || (c & 0x80)) ? '?' : c;
+            for (const char c : value.substr(0, 32)) {
+                const auto byte = static_cast<unsigned char>(c);
+                reason += (isControl(byte) || byte >= 0x80) ? '?' : c;
+            }
             setAside(reason += '"');
             return false;
         }

@@ -1,5 +1,7 @@
 #include "engine/ui/Menu.h"
 
+#include <algorithm>
+
 #include "engine/app/Director.h"
 #include "engine/render/Sprite.h"
 
@@ -26,6 +28,15 @@ RefPtr<MenuItem> MenuItem::createWithSpriteFrameName(const std::string& frame, C
     return create(Sprite::createWithSpriteFrameName(frame).get(), std::move(callback));
 }
 
+MenuItem* MenuItem::findVisible(Node* root, std::string_view name) {
+    if (!root || !root->isVisible()) return nullptr;
+    if (auto* item = dynamic_cast<MenuItem*>(root); item && item->name() == name) return item;
+    for (const auto& child : root->children()) {
+        if (MenuItem* found = findVisible(child.get(), name)) return found;
+    }
+    return nullptr;
+}
+
 void MenuItem::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled) unselected();
@@ -35,8 +46,9 @@ void MenuItem::selected() {
     if (selected_ || !picture_) return;
     selected_ = true;
     const Size size = contentSize();
-    picture_->setScale(0.75f);
-    picture_->setPosition(size.width / 8, size.height / 8);
+    picture_->setScale(pressedScale_);
+    const float shift = (1.0f - pressedScale_) / 2;
+    picture_->setPosition(size.width * shift, size.height * shift);
 }
 
 void MenuItem::unselected() {
@@ -98,11 +110,74 @@ void Menu::addItem(MenuItem* item, int z) {
 void Menu::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled && pressed_) std::exchange(pressed_, nullptr)->unselected();
+    if (!enabled) setFocus(nullptr);
 }
 
 void Menu::onExit() {
     if (pressed_) std::exchange(pressed_, nullptr)->unselected();
+    setFocus(nullptr);
     Layer::onExit();
+}
+
+namespace {
+constexpr float kFocusScale = 1.12f;
+}
+
+void Menu::setFocus(MenuItem* item) {
+    if (focused_ == item) return;
+    if (focused_) focused_->setScale(focused_->scale() / kFocusScale);
+    focused_ = item;
+    if (focused_) focused_->setScale(focused_->scale() * kFocusScale);
+}
+
+void Menu::moveFocus(int step) {
+    std::vector<MenuItem*> usable;
+    for (const auto& child : children()) {
+        auto* item = dynamic_cast<MenuItem*>(child.get());
+        if (item && item->isVisible() && item->isEnabled()) usable.push_back(item);
+    }
+    if (usable.empty()) return setFocus(nullptr);
+    const auto at = std::find(usable.begin(), usable.end(), focused_);
+    if (at == usable.end()) return setFocus(step > 0 ? usable.front() : usable.back());
+    const auto n = static_cast<std::ptrdiff_t>(usable.size());
+    const std::ptrdiff_t index = ((at - usable.begin()) + step % n + n) % n;
+    setFocus(usable[static_cast<std::size_t>(index)]);
+}
+
+void Menu::setKeyboardFocus(bool on) {
+    if (!on) {
+        if (keys_) keys_->enabled = false;
+        setFocus(nullptr);
+        return;
+    }
+    if (keys_) {
+        keys_->enabled = true;
+        return;
+    }
+    KeyListener keys;
+    keys.onKeyPressed = [this](KeyCode key) {
+        if (!enabled_) return;
+        switch (key) {
+            case KeyCode::Left:
+            case KeyCode::Up:
+                moveFocus(-1);
+                break;
+            case KeyCode::Right:
+            case KeyCode::Down:
+                moveFocus(1);
+                break;
+            case KeyCode::Enter:
+            case KeyCode::Space:
+                if (focused_ && focused_->isVisible() && focused_->isEnabled()) {
+                    RefPtr<Menu> keep(this);  // the button may replace the scene
+                    focused_->activate();
+                }
+                break;
+            default:
+                break;
+        }
+    };
+    keys_ = Director::instance().eventDispatcher().addKeyListener(this, std::move(keys));
 }
 
 MenuItem* Menu::itemAt(Vec2 world) const {

@@ -1,10 +1,11 @@
 #pragma once
 // Buttons. A menu item shows one picture; while pressed it shows the same picture at
-// 0.75 scale, moved by one eighth of its size so it shrinks towards its centre. A menu
+// 0.75 scale (or the item's own pressed scale), moved so it shrinks towards its centre. A menu
 // groups items and turns touches into presses: an item fires when the touch that pressed
 // it ends on it. Disabled menus and items ignore touches.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/EventDispatcher.h"
@@ -20,6 +21,11 @@ class MenuItem : public Node {
     static RefPtr<MenuItem> createWithFile(const std::string& file, Callback callback);
     static RefPtr<MenuItem> createWithSpriteFrameName(const std::string& frame, Callback callback);
 
+    // The first button named `name` (Node::setName) in the tree under `root` that shows: it
+    // and every node above it up to `root` are visible. Null when there is none. Replays name
+    // buttons this way.
+    static MenuItem* findVisible(Node* root, std::string_view name);
+
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
     bool isSelected() const { return selected_; }
@@ -28,11 +34,15 @@ class MenuItem : public Node {
     void activate();
     Node* picture() const { return picture_.get(); }
     void setCallback(Callback callback) { callback_ = std::move(callback); }
+    // Scale of the picture while pressed (0.75 by default: moved by one eighth of its size;
+    // 0.8 moves it by one tenth).
+    void setPressedScale(float scale) { pressedScale_ = scale; }
 
   private:
     MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
     RefPtr<Node> picture_;
     Callback callback_;
+    float pressedScale_ = 0.75f;
     bool enabled_ = true;
     bool selected_ = false;
 };
@@ -44,6 +54,11 @@ class Menu : public Layer {
     void addItem(MenuItem* item, int z = 0);
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
+    // Keyboard use on a desktop: arrow keys move a focus (the focused button is drawn a
+    // little larger) through the menu's visible, enabled buttons in their order, and Enter or
+    // Space presses the focused one. Off by default; only an enabled menu that shows hears keys.
+    void setKeyboardFocus(bool on);
+    MenuItem* focusedItem() const { return focused_; }
     void alignItemsHorizontally(float padding);
     void alignItemsVertically(float padding);
 
@@ -52,9 +67,13 @@ class Menu : public Layer {
   private:
     Menu();
     MenuItem* itemAt(Vec2 world) const;
+    void moveFocus(int step);
+    void setFocus(MenuItem* item);
 
     TouchListener* listener_ = nullptr;
+    KeyListener* keys_ = nullptr;
     MenuItem* pressed_ = nullptr;
+    MenuItem* focused_ = nullptr;
     bool enabled_ = true;
 };
 

@@ -111,13 +111,13 @@
  </tile>
  <tile id="141">
   <properties>
-   <property name="meaning" value="spikes (rising first)"/>
+   <property name="meaning" value="rising spikes"/>
   </properties>
   <image width="64" height="64" source="icons/object-141-spikes.svg"/>
  </tile>
  <tile id="142">
   <properties>
-   <property name="meaning" value="spikes (sinking first)"/>
+   <property name="meaning" value="sinking spikes"/>
   </properties>
   <image width="64" height="64" source="icons/object-142-spikes.svg"/>
  </tile>

@@ -1,9 +1,9 @@
 // leveltool check FILE...: the game's validity checks plus the rules of a playable level.
 #include <cstdio>
 
+#include "Classes/level/TiledMap.h"
 #include "LevelFiles.h"
 #include "LevelRules.h"
-#include "Classes/level/TiledMap.h"
 #include "Verbs.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Classes/level/TiledMap.h"
 #include "LevelFiles.h"
 #include "LevelWriter.h"
-#include "Classes/level/TiledMap.h"
 #include "TmxReader.h"
 #include "Verbs.h"
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "LevelFiles.h"
 #include "Classes/level/TiledMap.h"
+#include "LevelFiles.h"
 #include "Verbs.h"
 
 namespace {

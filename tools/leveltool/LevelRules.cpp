@@ -6,14 +6,14 @@
 #include <map>
 #include <optional>
 
+#include "Classes/level/ObjectKinds.h"
 #include "Classes/level/TiledMap.h"
 
 namespace {
 
+using namespace game;
+
 constexpr int kBlocked = 1;
-constexpr int kMouseStart = 200;
-constexpr int kDoor = 103;
-constexpr int kHeroCat = 201;
 
 struct CellRef {
     int column = 0;
@@ -77,7 +77,7 @@ class RuleChecker {
         };
         exactlyOne(kMouseStart, true);
         exactlyOne(kDoor, true);
-        exactlyOne(kHeroCat, false);
+        exactlyOne(kHeroCatStart, false);
     }
 
     void checkObjects() {
@@ -99,7 +99,6 @@ class RuleChecker {
         if (blocked(c, r - 1) && blocked(c, r + 1)) return CellRef{blocked(c - 1, r) ? c + 3 : c - 3, r};
         return std::nullopt;
     }
-    static bool isTube(int kind) { return kind >= 104 && kind <= 107; }
     bool interior(CellRef cell) const {
         return cell.column > 0 && cell.row > 0 && cell.column < map_.width - 1 && cell.row < map_.height - 1;
     }
@@ -122,14 +121,14 @@ class RuleChecker {
         auto index = [&](CellRef cell) { return std::size_t(cell.column) * map_.height + cell.row; };
         std::map<int, std::vector<CellRef>> exitsByColour;
         eachCell([&](CellRef cell, const AstarNode& node) {
-            if (!isTube(node.objectType) || node.kind == kBlocked) return;
+            if (!isTubeKind(node.objectType) || node.kind == kBlocked) return;
             if (const auto exit = usableExit(cell)) exitsByColour[node.objectType].push_back(*exit);
         });
         std::deque<CellRef> queue;
         auto visit = [&](CellRef cell) {
             if (!onGrid(cell.column, cell.row) || seen[index(cell)]) return;
             const AstarNode& node = at(cell.column, cell.row);
-            if (node.kind == kBlocked || node.objectType == 138 || node.objectType == 140) return;
+            if (node.kind == kBlocked || node.objectType == kSnapTrap || node.objectType == kHole) return;
             seen[index(cell)] = true;
             queue.push_back(cell);
         };
@@ -149,7 +148,7 @@ class RuleChecker {
                 }
             }
             const int object = at(cell.column, cell.row).objectType;
-            if (isTube(object)) {
+            if (isTubeKind(object)) {
                 for (const CellRef exit : exitsByColour[object]) visit(exit);
                 exitsByColour[object].clear();  // one ride per colour opens all its exits
             }
@@ -163,11 +162,11 @@ class RuleChecker {
         eachCell([&](CellRef cell, const AstarNode& node) {
             if (node.kind == kBlocked || seen[std::size_t(cell.column) * map_.height + cell.row]) return;
             if (node.objectType == kDoor) report(cell, "the door cannot be reached from the mouse start");
-            if (node.objectType == 102)
-                report(cell, "a big cheese (102) cannot be reached from the mouse start");
-            if (node.objectType == 101) {
-                report(cell,
-                       "a cheese (101) cannot be reached from the mouse start, so three stars cannot be won");
+            if (node.objectType == kBigCheese)
+                report(cell, "a " + label(kBigCheese) + " cannot be reached from the mouse start");
+            if (node.objectType == kCheese) {
+                report(cell, "a " + label(kCheese) +
+                                 " cannot be reached from the mouse start, so three stars cannot be won");
             }
         });
     }
@@ -175,11 +174,11 @@ class RuleChecker {
     void checkTubes() {
         std::map<int, int> perColour;
         eachCell([&](CellRef, const AstarNode& node) {
-            if (isTube(node.objectType)) ++perColour[node.objectType];
+            if (isTubeKind(node.objectType)) ++perColour[node.objectType];
         });
         eachCell([&](CellRef cell, const AstarNode& node) {
             const int kind = node.objectType;
-            if (!isTube(kind) || node.kind == kBlocked) return;
+            if (!isTubeKind(kind) || node.kind == kBlocked) return;
             const std::string tube = label(kind);
             if (perColour[kind] == 1)
                 report(cell, "the only " + tube + ": it leads nowhere without another of its colour");
@@ -249,36 +248,5 @@ std::vector<std::string> checkLevelRules(const TiledMap& map, const std::string&
 }
 
 std::string objectName(int kind) {
-    static const std::map<int, std::string> names = {
-        {101, "cheese"},
-        {102, "big cheese"},
-        {103, "door"},
-        {104, "green tube"},
-        {105, "blue tube"},
-        {106, "red tube"},
-        {107, "yellow tube"},
-        {130, "clock"},
-        {131, "pepper"},
-        {132, "heart"},
-        {133, "cake"},
-        {134, "dog"},
-        {135, "hat"},
-        {136, "vase"},
-        {137, "plant"},
-        {138, "snap trap"},
-        {139, "oil"},
-        {140, "hole"},
-        {141, "spikes"},
-        {142, "spikes"},
-        {153, "arrow launcher"},
-        {154, "arrow launcher"},
-        {155, "arrow launcher"},
-        {156, "arrow launcher"},
-        {200, "mouse start"},
-        {201, "hero cat start"},
-        {202, "black cat start"},
-        {204, "robot kitten start"},
-    };
-    const auto found = names.find(kind);
-    return found == names.end() ? std::string() : found->second;
+    return std::string(game::objectKindName(kind));
 }

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "LevelFiles.h"
-#include "Classes/search/PathSearch.h"
 #include "Classes/level/TiledMap.h"
+#include "Classes/search/PathSearch.h"
+#include "LevelFiles.h"
 #include "Verbs.h"
 
 namespace {

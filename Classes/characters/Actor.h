@@ -1,0 +1,283 @@
+#pragma once
+// The common core of every character, the mouse and the cats: pictures and numbered
+// animations, the position in the room, the state flags the game loop, the items and the
+// other characters read and set, the per-frame step that walks toward a target point and
+// turns the character's facing, and the queue of drawn route segments the mouse walks.
+//
+// How a cat plugs in. Cat derives from Actor and overrides the hooks below; Actor calls them
+// from update and updateWalk at the fixed places of the step, and only for an actor that
+// `patrols` (setRoute sets it; the mouse never does):
+//   decisionStep(dt, mouse)   update step 9, when patrols and cone are set: vision and chase
+//                             (a robot kitten far from the mouse may call floorStep itself)
+//   turnCone(angle)           facing step, whenever a patrolling actor turns
+//   Rebreath()                updateWalk, when a chased mouse has just hidden
+//   arrivalStep()             updateWalk, the cat reached `target`: next path cell or route point
+//   pounceTakeOff(dt)         updateWalk, pounceReady with a target: the wait and the leap
+//   pounceStep(dt, mx, my)    updateWalk, every move while pouncing (height, hops)
+//   catchTest(mouse)          updateWalk, before every move of a patrolling actor
+//   wallTest()                updateWalk, after the catch test
+//   mouseIsDeath()            the cat's freeze (Actor's own version is the mouse's death)
+// Hooks returning bool return true when the walk goes on this frame (arrivalStep,
+// pounceTakeOff) or when it ends this frame (catchTest, wallTest). The cat owns its ConeView
+// and points `cone` at it; refresh() clears `cone`, and the scene calls setRoute again. The
+// path-search lists (openList, closedList, goalNode, currentNode, path) come from
+// PathSearchState, so an actor can be handed to PathSearch::findBestWay as it is.
+//
+// How the level scene drives the mouse. Make it with `Mouse(map, gameLayer)` after the map is
+// loaded (the constructor loads its animations and makes the 300 route segments on the
+// layer), add getMainActor() to the game layer, place it on the start cell, and hand the
+// level's items to mouse->drawnPath->setItems. Every frame call mouse->update(dt, mouse), then
+// test every item against mouse->toucher() and apply what the mouse takes with
+// Mouse::takeItem. Touches in a level go to TouchedStart / TouchedMove / TouchedEnd. Read and
+// clear the pending fields (pendingScore, pendingTime, pickedSprite, dogBarkPending,
+// clearPathMarks), read cheeseCount, crumbCount, reachedExit and outOfPlay, and set exitOpen.
+// The items and the level call HideHim, TubeHim (after setting the tube's colour flag),
+// exitTube, isInOil, becomeImmortal, becomeFaster and mouseIsDeath; a restart calls refresh
+// and puts the mouse back on its start cell.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/items/Items.h"
+#include "Classes/route/MarkerPool.h"
+#include "Classes/route/RouteWalker.h"
+#include "Classes/search/PathSearch.h"
+#include "engine/actions/Action.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Node.h"
+
+class ConeView;
+class PngPath;
+class TiledMap;
+struct AstarNode;
+struct Waypoint;
+
+class Actor : public RouteWalker, public PathSearchState {
+  public:
+    // Animation indices; a direction d is 0 to 7 (0 up, clockwise).
+    static constexpr int kWalk = 0;      // + d
+    static constexpr int kStand = 8;     // + d
+    static constexpr int kTakeOff = 16;  // + d, cats
+    static constexpr int kStunned = 24;  // cats
+    static constexpr int kStunnedSecond = 25;
+    static constexpr int kCatching = 26;  // cats
+    static constexpr int kDying = 27;     // mouse
+    static constexpr int kHiding = 28;    // mouse
+    static constexpr int kLanding = 29;   // + d, cats
+    // Standing picture shown when no walk has been played since a restart: facing down.
+    static constexpr int kStandDown = kStand + 4;
+
+    // Walking speeds, scene units per second.
+    static constexpr float kMouseSpeed = 110;
+    static constexpr float kSlowFloorSpeed = 80;
+    static constexpr float kSlowFloorFasterSpeed = 200;
+    static constexpr float kFasterSpeed = 220;
+    static constexpr float kPounceSpeed = 220;
+    static constexpr float kSlideStartSpeed = 250;
+    static constexpr float kSlideSpeedLoss = 30;
+    static constexpr float kSlideMinSpeed = 30;
+    static constexpr float kSlideTick = 0.01f;
+    // Timers, seconds.
+    static constexpr float kImmortalSeconds = 15;
+    static constexpr float kImmortalBlinkFrom = 10;
+    static constexpr float kFasterSeconds = 8;
+    static constexpr float kLeaveHidingSeconds = 1.5f;
+    static constexpr float kCaughtSeconds = 4;
+    static constexpr float kDeathRiseSeconds = 4.5f;
+    static constexpr float kDeathRise = 30;
+    static constexpr float kReachTolerance = 0.2f;
+    static constexpr float kStunClearDistance = 64;
+    static constexpr int kMaxQueuedSegments = MarkerPool::kSegments;
+    // Slide directions tried before the mouse gives up and stands (every way is walled).
+    static constexpr int kSlideTries = 64;
+    static constexpr float kSpriteScale = 0.66f;
+    static constexpr float kSpriteLift = -8;  // sprite offset inside mainNode
+    static constexpr float kShadowLift = 5;
+
+    float pounceWait = 0;
+    bool seesMouse = false;
+    bool patrols = false;
+    bool onSlowFloor = false;
+    bool chasing = false;
+    bool lookingAround = false;
+    bool pounceReady = false;
+    bool pouncing = false;
+    bool catchingBreath = false;
+    bool stunned = false;
+    bool pounceInFlight = false;
+    bool walking = false;
+    ct::Vec2 pounceTile;
+    ct::Vec2 stunTile;
+    ct::Sprite* pickedSprite = nullptr;  // the item's picture, owned by the item
+    float radius = 0;
+    float facingAngle = 0;
+    float jumpHeight = 0;
+    float jumpTravel = 0;
+    float chaseSpeed = 200;
+    float patrolSpeed = 40;
+    int jumpStep = 0;
+    float jumpStepLength = 0;
+    std::map<int, ct::RefPtr<ct::Animation>> animations;
+    int currentAnimation = -1;
+    float slideTimer = 0;
+    Waypoint* currentWaypoint = nullptr;
+    Waypoint* previousWaypoint = nullptr;
+    ConeView* cone = nullptr;  // owned by the cat
+    Actor* opponent = nullptr;
+    TiledMap* map = nullptr;
+    int kind = 0;
+    int pendingScore = 0;
+    int cheeseCount = 0;
+    bool inGreenTube = false;
+    bool inRedTube = false;
+    bool inYellowTube = false;
+    bool inBlueTube = false;
+    bool inTube = false;
+    bool immortal = false;
+    bool hidden = false;
+    bool reachedExit = false;
+    int crumbCount = 0;
+    bool touchJustEnded = false;
+    float touchEndTimer = 0;
+    bool isCaught = false;
+    bool blinkFalling = false;
+    int blinkOpacity = 255;
+    bool outOfPlay = false;
+    float immortalTimer = 0;
+    bool faster = false;
+    bool clearPathMarks = true;
+    bool sliding = false;
+    bool dogBarkPending = false;
+    bool exitOpen = false;
+    float fasterTimer = 0;
+    bool dying = false;
+    int pendingTime = 0;
+    ct::RefPtr<ct::Sprite> hitSprite;
+    ct::RefPtr<ct::Sprite> underSprite;
+    std::vector<ct::RefPtr<ct::Sprite>> starSprites;
+    std::optional<ct::Vec2> nextTile;
+    std::optional<ct::Vec2> searchStart;
+    std::optional<ct::Vec2> chaseTargetTile;
+    PngPath* currentMarker = nullptr;
+    std::optional<ct::Vec2> pounceStart;
+    ct::RefPtr<ct::Sprite> sprite;
+    ct::RefPtr<ct::Sprite> shadow;  // null when the character has none
+    int hidingItem = -1;
+    ct::RefPtr<ct::Node> mainNode;
+    std::vector<Waypoint*> waypoints;
+    std::vector<PngPath*> pathMarkers;  // segments still to walk, oldest first
+    MarkerPool markerPool;              // the 300 segments, reused in a ring
+    std::optional<ct::Vec2> stunPosition;
+    std::optional<ct::Vec2> positionBeforeWalk;
+    std::optional<ct::Vec2> target;
+    float slideSpeed = 0;
+    PngPath* lastMarker = nullptr;
+    int markerPoolIndex = 0;
+    // openList, closedList, goalNode, currentNode, path: PathSearchState.
+
+    Actor();
+    ~Actor() override;
+    Actor(const Actor&) = delete;
+    Actor& operator=(const Actor&) = delete;
+
+    // The per-frame step; for a cat other is the mouse, for the mouse the mouse itself.
+    virtual void update(float dt, Actor* other);
+    // Suspend and resume the actions of sprite and mainNode.
+    virtual void Pause();
+    virtual void Resume();
+    // Releases the animations and the nodes (mainNode leaves its parent).
+    virtual void onDestroy();
+    // Gives a cat its route graph; here it only keeps the list.
+    virtual void setRoute(const std::vector<Waypoint*>& route);
+    // Stores (and retains) an animation under index, replacing the entry.
+    virtual void setAnimation(ct::Animation* animation, int index);
+
+    // Cat hooks (see the top of this file); they do nothing here.
+    virtual void decisionStep(float dt, Actor* other);
+    virtual void turnCone(float angle);
+    virtual void Rebreath();
+    virtual bool arrivalStep();
+    virtual bool pounceTakeOff(float dt);
+    virtual void pounceStep(float dt, float moveX, float moveY);
+    virtual bool catchTest(Actor* other);
+    virtual bool wallTest();
+
+    // Builds sprite (and the shadow when shadowFrame is not empty) in a new mainNode.
+    void createActor(const std::string& spriteFrame, const std::string& shadowFrame, float actorRadius);
+    // One animation of frames prefix + first .. end - 1 + ".png" (numbers below 10 padded to two
+    // digits when padNumbers; unpadded frame 1 is shown four times); loops -1 is for ever.
+    void LoadAnim(const std::string& prefix, int loops, float delay, bool restoreFrame, int first, int end,
+                  int index, bool padNumbers);
+    // Plays animation index on sprite: stops the sprite's actions, sets the loop count (-1 for
+    // ever) and delay, and records currentAnimation when record. False when not loaded.
+    bool playAnimation(int index, int loops, float delay, bool record = true);
+
+    ct::Node* getMainActor() const { return mainNode.get(); }
+    ct::Vec2 getPosition() const;
+    ct::Vec2 getPositionTile() const;
+    void setCurrentMap(TiledMap* levelMap) { map = levelMap; }
+
+    // The walking step, called by update.
+    void updateWalk(float dt, Actor* other);
+    // The mouse's floor step (slow floor, leaving a hiding place); update step 9 for an actor
+    // that does not patrol.
+    void floorStep(float dt);
+
+    // Back to the start state for a level restart.
+    void refresh();
+
+    // The drawn-path queue (mouse).
+    void createPathRoute(ct::Node* layer);
+    void AddWayPoint(ct::Vec2 point, ct::Node* layer, bool endsAtItem) override;
+    void onEndTouch() override;
+    void StopRoute() override;
+    void stopIdle();
+    RouteWalkerState walkerState() const override;
+
+    // Mouse states, called by the items, the cats and the level.
+    void HideHim();
+    void TubeHim();
+    void exitTube(int column, int row);
+    void isInOil();
+    void becomeImmortal();
+    void becomeFaster();
+    void caught();
+    // The mouse's death; the cat's freeze is Cat's override.
+    virtual void mouseIsDeath();
+    void prepareNewGame();
+
+    // What the items' contact test needs of this character.
+    ItemToucher toucher() const;
+
+    // Facing direction 0..7 of an angle in degrees.
+    static int directionOf(float angle);
+    static double degrees(double radians);
+    static float getAngle(ct::Vec2 v);
+    static float getDistance(ct::Vec2 a, ct::Vec2 b);
+    static bool hasReachedPoint(ct::Vec2 a, ct::Vec2 b);
+    static int randomValueBetween(int a, int b);
+    // Whether the grid line between two cells meets a blocked cell (or leaves the grid).
+    bool raytrace(int x0, int y0, int x1, int y1) const;
+
+  protected:
+    // Whether cell (c, r) is blocked; a cell outside the grid counts as blocked.
+    bool blockedCell(int column, int row) const;
+    // The walking speed of this frame (advances the slide's ticks).
+    float stepSpeed(float dt);
+    void cleanMarker(PngPath* marker);
+
+  private:
+    // The endless action of each animation, made once (again only when its delay changes), so
+    // turning while walking allocates nothing.
+    struct Looped {
+        ct::RefPtr<ct::Action> action;
+        float delay = 0;
+    };
+    Looped& looped(int index, ct::Animation* animation);
+    std::map<int, Looped> looped_;
+};

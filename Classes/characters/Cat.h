@@ -1,0 +1,179 @@
+#pragma once
+// The enemy character: the cat hero (kind 0, at most one per level), the black cat (kind 1)
+// and the robot kitten (kind 2). A cat patrols the level's waypoint graph, looks ahead with
+// its ConeView, chases the mouse along searched paths, pounces (kinds 0 and 1), catches the
+// mouse on contact and is stunned when a pounce ends on a wall or in a hole, or by the dog.
+//
+// How the level scene drives a cat:
+//   auto cat = Cat::create(Cat::kBlack, map, gameLayer, startCell);  // after the map loaded
+//   scene->addChild(cat->calmIcon); scene->addChild(cat->chaseIcon);   // hidden off-screen marks
+//   every frame:  cat->update(dt, mouse);      // Actor::update: vision, chase, walk, catch
+//   the dog:      cat->stunByDog();            // 15 s on its own cell
+//   a hole:       cat->fallIntoHole();         // the hole's contact: a pouncing cat, 10 s
+//   the defeat:   cat->mouseIsDeath();         // every cat freezes facing down
+//   a restart:    cat->restart(startCell);     // refresh, back on the start cell, new route
+//   pause:        cat->Pause(); cat->Resume();
+// create() does what the level set-up needs (map, node on the layer at the start cell, the
+// map's whole waypoint graph as route); a cat keeps its own path search over the map.
+// Destroy cats before the map they walk on.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Classes/characters/Actor.h"
+#include "Classes/characters/ConeView.h"
+#include "Classes/search/PathSearch.h"
+#include "engine/actions/Action.h"
+#include "engine/core/Geometry.h"
+#include "engine/render/Sprite.h"
+
+class TiledMap;
+struct Waypoint;
+namespace ct {
+class Node;
+}
+
+class Cat : public Actor {
+  public:
+    enum Kind { kHero = 0, kBlack = 1, kRobot = 2 };
+
+    static constexpr float kRadius = 8;
+    static constexpr float kRobotSpeed = 80;
+    // Kinds 0 and 1 pounce when the mouse is nearer than this; the robot notices it within it.
+    static constexpr float kPounceDistance = 75;
+    // A chasing robot keeps looking up to this distance.
+    static constexpr float kRobotChaseSight = 150;
+    static constexpr float kPounceWait = 0.2f;
+    static constexpr int kPounceSteps = 12;
+    static constexpr float kJumpRiseSpeed = 200;  // units per second, up and down
+    static constexpr float kWallStunSeconds = 10;
+    static constexpr float kDogStunSeconds = 15;
+    static constexpr float kBreathSeconds = 2;
+    static constexpr float kLookSeconds = 2;
+    static constexpr float kCatchSeconds = 4;
+    static constexpr float kStunHitSeconds = 0.5f;
+    static constexpr int kStars = 10;
+    static constexpr int kStarSpread = 50;
+    // findNearestNode takes the first waypoint (by straight distance) with a path this short.
+    static constexpr std::size_t kShortPath = 35;
+    static constexpr float kNoDistance = 999999;
+
+    static constexpr const char* kAlarmSound = "alarm.wav";
+    static constexpr const char* kCatchSound = "fight.wav";
+    static constexpr const char* kWallSound = "fall_bounce_1.mp3";
+
+    // What the cat is doing, for the debug overlay and tests.
+    enum class State { Patrol, Breath, LookAround, Chase, Pounce, Stunned, Caught };
+
+    // Off-screen indicators, added to the scene by the level, placed by the game loop.
+    ct::RefPtr<ct::Sprite> calmIcon;   // "icat1.png": not chasing
+    ct::RefPtr<ct::Sprite> chaseIcon;  // "icat0.png": chasing
+
+    // Counts path searches (chase re-searches and the way back to the route).
+    std::uint64_t searchCount = 0;
+    // When set, the time spent in path searches is added here (benchmarks).
+    double* searchSeconds = nullptr;
+
+    // Builds the pictures and animations of a kind (0, 1 or 2; any other number builds none).
+    explicit Cat(int catKind);
+    ~Cat() override;
+
+    // A cat as the level set-up makes it: map set, main node added to layer at startCell
+    // (column, row) times the tile size, and the map's whole waypoint graph as its route.
+    static std::unique_ptr<Cat> create(int catKind, TiledMap& levelMap, ct::Node* layer, ct::Vec2 startCell);
+
+    // The level restarts: every flag back to the start, pending sequences cancelled, the cat
+    // on startCell with its route again.
+    void restart(ct::Vec2 startCell);
+    // The mouse called the dog: stunned for 15 s on the cat's own cell.
+    void stunByDog();
+    // A hole's contact with this cat: a pouncing cat that is not stunned, and not within 64
+    // units of where it was last stunned, falls in and is stunned for 10 s on its own cell.
+    // Returns whether it fell.
+    bool fallIntoHole();
+
+    void Pause() override;
+    void Resume() override;
+    void onDestroy() override;
+    virtual void Hit() {}
+
+    // Patrol.
+    void setRoute(const std::vector<Waypoint*>& route) override;
+    Waypoint* findNearestNode();
+    void Rebreath() override;
+    void LookAroundLeft();
+    void LookAroundRight();
+    void ComeBackToRoute();
+
+    // Chase, pounce, catch and stun: the Actor hooks.
+    void decisionStep(float dt, Actor* other) override;
+    void turnCone(float angle) override;
+    bool arrivalStep() override;
+    bool pounceTakeOff(float dt) override;
+    void pounceStep(float dt, float moveX, float moveY) override;
+    bool catchTest(Actor* other) override;
+    bool wallTest() override;
+    void mouseIsDeath() override;
+
+    bool IsCollidedPlayer(const Actor* other) const;
+    bool isColliding();
+    // The blocked cells (column, row) around (x, y) within r, column by column; into out.
+    void getAllTileInRadius(float x, float y, float r, std::vector<ct::Vec2>& out) const;
+    static bool intersects(ct::Vec2 c, float r, ct::Vec2 q, int size);
+    void hasBeenStunned(float seconds);
+    void StunnedAnim();
+    void LaunchStar();
+
+    // The path search over the map, from the cat (or searchStart) to target; leaves path.
+    void findBestWay(ct::Vec2 targetPoint);
+
+    State state() const;
+    static const char* stateName(State s);
+    // The cells still to walk of the current path (for the debug overlay).
+    const std::vector<AstarNode*>& pathCells() const { return path; }
+
+  private:
+    void loadEightDirectionCat(const char* prefix, const char* catchPrefix);
+    void loadRobotKitten();
+    // The sighting shared by every kind: alarm, chase flags, the mouse's chaser.
+    void sighting(Actor* mouse);
+    void chaseSearch(ct::Vec2 goalCell);
+    // Whether the cat may look for the mouse at all this frame.
+    bool mayLookFor(const Actor* mouse) const;
+    void robotDecision(float dt, Actor* mouse);
+    void catDecision(Actor* mouse);
+    // Takes the first cell of path as nextTile; false when path is empty.
+    bool takeFirstPathCell();
+    ct::Vec2 cellOf(ct::Vec2 p) const;
+    float tile() const;
+    void playLooked(bool right, int direction);
+    // The timed sequences are made once and run again each time, so a breath, a look, a
+    // catch or a stun allocates nothing after its first time.
+    ct::Action* breathAction();
+    ct::Action* lookAction(bool right, int direction);
+    ct::Action* catchAction();
+    ct::Action* stunAction(float seconds);
+    ct::Action* ringAction();
+    void stopSequences();
+    static void playSound(const char* name);
+
+    ConeView ownCone_{this};
+    std::unique_ptr<PathSearch> search_;
+    TiledMap* searchMap_ = nullptr;
+    std::vector<ct::Vec2> cellsNear_;  // scratch of isColliding
+    struct Ranked {
+        float distance;
+        Waypoint* waypoint;
+    };
+    std::vector<Ranked> ranked_;  // scratch of findNearestNode
+    int pounceDirection_ = 0;
+    ct::RefPtr<ct::Action> breathAction_;
+    ct::RefPtr<ct::Action> lookActions_[2][8];
+    ct::RefPtr<ct::Action> catchAction_;
+    ct::RefPtr<ct::Action> ringAction_;
+    struct Stun {
+        float seconds = -1;
+        ct::RefPtr<ct::Action> action;
+    };
+    Stun stunActions_[2];  // the wall's and the dog's
+};

@@ -1,0 +1,176 @@
+#include "Classes/play/ReplayScript.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+bool isName(std::string_view s) {
+    if (s.empty() || s.size() > 64) return false;
+    for (char c : s) {
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+struct LineParser {
+    std::vector<std::string_view> w;
+    std::size_t at = 0;
+    std::string reason;
+
+    bool fail(std::string why) {
+        if (reason.empty()) reason = std::move(why);
+        return false;
+    }
+    bool number(const char* what, float& out) {
+        if (at >= w.size()) return fail(std::string("missing ") + what);
+        const std::string_view s = w[at++];
+        const char* end = s.data() + s.size();
+        auto [ptr, ec] = std::from_chars(s.data(), end, out);
+        if (ec != std::errc() || ptr != end)
+            return fail(std::string(what) + " is not a number: '" + std::string(s) + "'");
+        if (!std::isfinite(out)) return fail(std::string(what) + " is not a finite number");
+        return true;
+    }
+    bool whole(const char* what, float& out) {
+        if (at >= w.size()) return fail(std::string("missing ") + what);
+        const std::string_view s = w[at++];
+        int value = 0;
+        const char* end = s.data() + s.size();
+        auto [ptr, ec] = std::from_chars(s.data(), end, value);
+        if (ec != std::errc() || ptr != end || value < 0 || value > 100000) {
+            return fail(std::string(what) + " must be a whole number from 0: '" + std::string(s) + "'");
+        }
+        out = float(value);
+        return true;
+    }
+    // X Y, room X Y, cell C R, or (taps only) button NAME.
+    bool point(ReplayEvent& e, bool buttonAllowed) {
+        if (at < w.size() && w[at] == "room") {
+            ++at;
+            e.space = ReplayEvent::Space::Room;
+            return number("X", e.x) && number("Y", e.y);
+        }
+        if (at < w.size() && w[at] == "cell") {
+            ++at;
+            e.space = ReplayEvent::Space::Cell;
+            return whole("column", e.x) && whole("row", e.y);
+        }
+        if (at < w.size() && w[at] == "button") {
+            ++at;
+            if (!buttonAllowed) return fail("only a tap can name a button");
+            if (at >= w.size()) return fail("missing button name");
+            const std::string_view name = w[at++];
+            if (!isName(name)) return fail("bad button name '" + std::string(name) + "'");
+            e.space = ReplayEvent::Space::Button;
+            e.button = std::string(name);
+            return true;
+        }
+        e.space = ReplayEvent::Space::Screen;
+        return number("X", e.x) && number("Y", e.y);
+    }
+};
+
+}  // namespace
+
+bool ReplayScript::isLevelButton(std::string_view name) {
+    for (const char* known : {"pause", "play", "soundOn", "soundOff", "exit", "yes", "no", "hint", "hint2"}) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
+std::optional<ReplayScript> ReplayScript::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ":0: the file cannot be read";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path, error);
+}
+
+std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std::string& name,
+                                                std::string& error) {
+    ReplayScript script;
+    script.fileName = name;
+    std::uint64_t lastFrame = 0;
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // UTF-8 mark
+        if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        LineParser p;
+        p.w = words(line);
+        if (p.w.empty()) {
+            if (end == text.size()) break;
+            continue;
+        }
+        auto bad = [&](const std::string& reason) {
+            error = name + ":" + std::to_string(lineNumber) + ": " + reason;
+            return std::nullopt;
+        };
+        ReplayEvent e;
+        e.line = lineNumber;
+        {
+            const std::string_view f = p.w[p.at++];
+            const char* fe = f.data() + f.size();
+            auto [ptr, ec] = std::from_chars(f.data(), fe, e.frame);
+            if (ec == std::errc::result_out_of_range) return bad("frame number out of range");
+            if (ec != std::errc() || ptr != fe)
+                return bad("expected a frame number, found '" + std::string(f) + "'");
+            if (e.frame > (std::uint64_t(1) << 40)) return bad("frame number out of range");
+        }
+        if (e.frame < lastFrame) {
+            return bad("frame " + std::to_string(e.frame) + " comes after frame " +
+                       std::to_string(lastFrame));
+        }
+        lastFrame = e.frame;
+        if (p.at >= p.w.size()) return bad("missing event after the frame number");
+        const std::string_view verb = p.w[p.at++];
+        if (verb == "down" || verb == "move" || verb == "up" || verb == "tap") {
+            e.type = verb == "down"   ? ReplayEvent::Type::Down
+                     : verb == "move" ? ReplayEvent::Type::Move
+                     : verb == "up"   ? ReplayEvent::Type::Up
+                                      : ReplayEvent::Type::Tap;
+            if (!p.point(e, e.type == ReplayEvent::Type::Tap)) return bad(p.reason);
+        } else if (verb == "key") {
+            e.type = ReplayEvent::Type::Key;
+            if (p.at >= p.w.size()) return bad("missing key name");
+            const std::string_view key = p.w[p.at++];
+            if (key != "back") return bad("unknown key '" + std::string(key) + "' (only back)");
+        } else if (verb == "end") {
+            e.type = ReplayEvent::Type::End;
+        } else {
+            return bad("unknown event '" + std::string(verb) + "'");
+        }
+        if (p.at < p.w.size()) return bad("unexpected '" + std::string(p.w[p.at]) + "' after the event");
+        script.events.push_back(std::move(e));
+        if (end == text.size()) break;
+    }
+    return script;
+}

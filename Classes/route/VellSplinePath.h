@@ -1,0 +1,78 @@
+#pragma once
+// Turns the touch positions of one stroke into the points of the mouse's route. It thins the
+// stream by distance (8 units, 16 once the stroke has snapped onto an item) and by time (more
+// than 10 ms apart), keeps every accepted point out of walls by tracing the grid line from
+// the previous one, snaps points onto items the stroke passes, and ends the stroke on the
+// open door, a tube or a hiding place. Accepted points go to the walker (the mouse), which
+// lays out the dotted segments.
+//
+// The time comes from the engine's clock (ct::nowMillis), so a recorded stroke in a headless
+// run gives the same route every time.
+#include <vector>
+
+#include "Classes/route/RouteWalker.h"
+#include "engine/core/Geometry.h"
+
+class Items;
+class TiledMap;
+namespace ct {
+class Node;
+}
+
+class VellSplinePath {
+  public:
+    // One full wrap of millisecondNow: 2^20 seconds.
+    static constexpr int kClockWrapSeconds = 1048576;
+    static constexpr int kClockWrapMillis = kClockWrapSeconds * 1000;
+    static constexpr float kSpacing = 8;
+    static constexpr float kSpacingNearItem = 16;
+    static constexpr int kMinMillisBetweenPoints = 10;
+    // raytrace results that are not cells: the line is open; an end lies outside the grid.
+    static constexpr ct::Vec2 kClear{-10, -10};
+    static constexpr ct::Vec2 kOutside{-5, -5};
+
+    // The point being added ends the stroke at a door, tube or hiding place.
+    bool cutPath = false;
+    RouteWalker* actor = nullptr;  // the mouse; not owned
+    std::vector<Items*> items;     // the level's items; not owned
+    TiledMap* map = nullptr;       // not owned; tileSize and grid are read
+    bool stopped = false;          // the stroke ended on an item; moves are ignored until start
+    bool nearItem = false;         // snapped onto an item: spacing 16 instead of 8
+    ct::Node* layer = nullptr;     // handed to AddWayPoint
+    ct::Vec2 lastPoint;            // last accepted point, wall-corrected, before snapping
+    int lastTime = 0;              // millisecondNow when lastPoint was accepted
+
+    VellSplinePath(RouteWalker* walker, TiledMap* levelMap, ct::Node* markerLayer);
+
+    // Called once per level, after every item exists.
+    void setItems(const std::vector<Items*>& levelItems);
+
+    // Begins a stroke at touch (room units); from, the mouse's position, is the first
+    // reference point. Nothing happens when the mouse stands on a blocked cell.
+    void start(ct::Vec2 touch, ct::Vec2 from);
+    void onMove(ct::Vec2 p);
+    // Ends the stroke; the mouse starts along what was queued while it hid.
+    void onEnd(ct::Vec2 p);
+    // Offers one stroke position.
+    VellSplinePath& operator+=(ct::Vec2 p);
+
+    // Snaps p onto the first items it meets and ends the stroke on a door, tube or hiding place.
+    ct::Vec2 checkItems(ct::Vec2 p);
+    // The four-connected grid walk from cell (x0, y0) to (x1, y1): kClear when no blocked
+    // cell lies on it, kOutside when an end lies outside the grid, otherwise the last open
+    // cell before the first blocked one (the start cell when it is itself blocked).
+    ct::Vec2 raytrace(int x0, int y0, int x1, int y1) const;
+
+    static bool isIntersectingCircle(ct::Vec2 a, ct::Vec2 b, float r1, float r2);
+    // (clock seconds modulo 2^20) * 1000 + the milliseconds of the clock.
+    static int millisecondNow();
+    // Milliseconds since t, across one wrap of millisecondNow.
+    static int GetMilliSpan(int t);
+
+  private:
+    // A stroke has been started here; until then there is no reference point to go on from.
+    bool started_ = false;
+    // Whether cell (x, y) is blocked; a cell outside the grid is open.
+    bool blocked(int x, int y) const;
+    ct::Vec2 cellOf(ct::Vec2 p) const;
+};

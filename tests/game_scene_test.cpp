@@ -1,0 +1,500 @@
+// A level played frame by frame from replay lines on small levels: what the mouse eats and
+// the HUD shows, the door, tubes, hiding, traps, the countdown, restart, pause, the touch
+// distance rule, and the run's result staying the same from run to run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "Classes/play/ReplayRecorder.h"
+#include "Classes/play/RunLog.h"
+#include "Classes/progress/Progress.h"
+#include "map_file_fixture.h"
+#include "support/LevelRun.h"
+
+namespace ct::test {
+namespace {
+
+// Replay lines of one stroke through room points, one move per frame at most `step` apart;
+// `frame` is where it starts and, on return, the first frame after the lift.
+std::string stroke(std::uint64_t& frame, const std::vector<Vec2>& points, float step = 12) {
+    std::ostringstream out;
+    out << frame << " down room " << points[0].x << " " << points[0].y << "\n";
+    ++frame;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Vec2 a = points[i - 1], b = points[i];
+        const float length = std::hypot(b.x - a.x, b.y - a.y);
+        const int n = std::max(1, int(std::ceil(length / step)));
+        for (int k = 1; k <= n; ++k) {
+            const float t = float(k) / float(n);
+            out << frame++ << " move room " << a.x + (b.x - a.x) * t << " " << a.y + (b.y - a.y) * t << "\n";
+        }
+    }
+    out << frame++ << " up room " << points.back().x << " " << points.back().y << "\n";
+    return out.str();
+}
+
+Vec2 cell(int column, int row, int tile = 64) {
+    return {float(column * tile), float(row * tile)};
+}
+
+constexpr int kWorld = 2;  // no tutorial; 240 seconds
+
+// M mouse, c cheese, B big cheese, D door, X snap trap, S spikes (rising first), V vase,
+// g/b green/blue tube, k black cat.
+const std::vector<std::pair<char, std::int32_t>> kObjects = {
+    {'M', 200}, {'c', 101}, {'B', 102}, {'D', 103}, {'X', 138}, {'S', 141},
+    {'V', 136}, {'g', 104}, {'b', 105}, {'k', 202}, {'T', 130},
+};
+
+MapFileFixture drawn(const std::vector<std::string>& rows, int tile = 64) {
+    MapFileFixture map(std::int32_t(rows[0].size()), std::int32_t(rows.size()), tile);
+    map.draw(rows, kObjects);
+    return map;
+}
+
+class GameSceneTest : public ::testing::Test {
+  protected:
+    // Writes the level drawn by rows (top row first) as world 2, level `level`, and starts it.
+    bool play(int level, const std::vector<std::string>& rows, int tile = 64, bool draw = false) {
+        run_.writeLevel(kWorld, level, drawn(rows, tile), int(rows[0].size()), int(rows.size()), tile);
+        return run_.start(kWorld, level, draw);
+    }
+    GameScene& game() { return *run_.game(); }
+
+    LevelRun run_;
+};
+
+// Items stand clear of the walls: a stroke point beside a wall is pushed a cell away from it.
+const std::vector<std::string> kCheeseRoom = {
+    "############",  //
+    "#..........#",  // row 6
+    "#..........#",  // row 5
+    "#.M.c.B....#",  // row 4
+    "#..........#",  // row 3
+    "#.......D..#",  // row 2
+    "#..........#",  // row 1
+    "############",
+};
+
+TEST_F(GameSceneTest, CheeseAndBigCheeseReachTheHudAndTheOpenDoorWins) {
+    ASSERT_TRUE(play(0, kCheeseRoom));
+    std::uint64_t f = 2;
+    std::string lines = stroke(f, {cell(2, 4), cell(7, 4)});
+    ASSERT_TRUE(run_.script(lines));
+    run_.runTo(f + 200);
+    EXPECT_EQ(run_.count("cheese"), 1);
+    EXPECT_EQ(run_.count("bigCheese"), 1);
+    EXPECT_EQ(game().gui->score, 600);
+    EXPECT_EQ(game().gui->pointsLabel->string(), "0600");
+    EXPECT_EQ(game().gui->cheeseShown, 1);
+    EXPECT_TRUE(game().gui->cheeseTaken[0]->isVisible());
+    EXPECT_FALSE(game().gui->cheeseEmpty[0]->isVisible());
+    ASSERT_EQ(run_.count("doorOpen"), 1);
+    EXPECT_EQ(run_.firstFrame("doorOpen"), run_.firstFrame("bigCheese") + 1);
+    EXPECT_EQ(run_.count("won"), 0);
+
+    // After the door show, a stroke into the open door wins with every star.
+    f = run_.frame() + 200;
+    ASSERT_TRUE(run_.script(stroke(f, {game().mouse->getPosition(), cell(8, 2)})));
+    run_.runTo(f + 400);
+    EXPECT_EQ(run_.count("won"), 1) << run_.json();
+    ASSERT_EQ(RunLog::instance().levels().size(), 1u);
+    const RunLog::Level& result = RunLog::instance().levels()[0];
+    EXPECT_TRUE(result.won);
+    EXPECT_EQ(result.stars, 3);
+    EXPECT_EQ(result.score, 600);
+    EXPECT_EQ(result.deaths, 0);
+    EXPECT_EQ(Progress::stars(kWorld, 0), 3);
+    EXPECT_TRUE(game().levelWon);
+}
+
+TEST_F(GameSceneTest, LastBigCheeseAndTheDoorInOneFrameDoNotWin) {
+    // Tiles of 32: walking in from the door's side, the mouse already touches the door when
+    // it reaches the big cheese.
+    ASSERT_TRUE(play(1,
+                     {
+                         "##########",  //
+                         "#........#",  // row 6
+                         "#........#",  // row 5
+                         "#...BD.M.#",  // row 4
+                         "#........#",  // row 3
+                         "#........#",  // row 2
+                         "#........#",  // row 1
+                         "##########",
+                     },
+                     32));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(7, 4, 32), cell(4, 4, 32)}, 6)));
+    run_.runTo(f + 60);
+    const long long eaten = run_.firstFrame("bigCheese");
+    ASSERT_GE(eaten, 0);
+    EXPECT_EQ(run_.firstFrame("doorOpen"), eaten + 1);
+    EXPECT_EQ(run_.count("won"), 0);
+    EXPECT_FALSE(game().levelWon);
+    // The mouse still stands on the door when the show ends: that wins.
+    run_.runTo(run_.frame() + 400);
+    EXPECT_GT(run_.firstFrame("won"), eaten + 1);
+}
+
+const std::vector<std::string> kTubeRoom = {
+    "#############",  //
+    "#...#g#....B#",  // row 6: a green tube in a dead end, open below
+    "#...........#",  // row 5
+    "#.........D.#",  // row 4
+    "#...........#",  // row 3
+    "#.M.g....b..#",  // row 2
+    "#...........#",  // row 1
+    "#############",
+};
+
+TEST_F(GameSceneTest, TubeRideInOneColourComesOutOfTheTappedTube) {
+    ASSERT_TRUE(play(2, kTubeRoom));
+    std::uint64_t f = 2;
+    std::string lines = stroke(f, {cell(2, 2), cell(4, 2)});
+    const std::uint64_t blueTap = f + 120, greenTap = f + 180;
+    lines += std::to_string(blueTap) + " tap cell 9 2\n";   // the blue tube: nothing
+    lines += std::to_string(greenTap) + " tap cell 5 6\n";  // the far green tube
+    ASSERT_TRUE(run_.script(lines));
+    run_.runTo(blueTap + 5);
+    ASSERT_EQ(run_.count("tubeIn"), 1);
+    EXPECT_EQ(run_.events("tubeIn")[0].find("green") != std::string::npos, true);
+    EXPECT_TRUE(game().mouse->inTube);
+    EXPECT_FALSE(game().mouse->getMainActor()->isVisible());
+    run_.runTo(greenTap + 5);
+    EXPECT_FALSE(game().mouse->inTube);
+    EXPECT_TRUE(game().mouse->getMainActor()->isVisible());
+    ASSERT_EQ(run_.count("tubeOut"), 1);
+    // Walls left and right of it, open below: the mouse comes out three cells down.
+    EXPECT_EQ(game().mouse->getPosition(), cell(5, 3));
+    EXPECT_EQ(run_.count("death"), 0);
+}
+
+const std::vector<std::string> kVaseRoom = {
+    "############",  //
+    "#D........B#",  // row 5: a big cheese out of the way keeps the door shut
+    "#...V....k.#",  // row 4: the cat's beat runs along this row
+    "#..........#",  // row 3
+    "#...M......#",  // row 2
+    "#..........#",  // row 1
+    "############",
+};
+
+MapFileFixture vaseRoomWithBeat() {
+    MapFileFixture map = drawn(kVaseRoom);
+    // Both ends of the beat (file row 2 is row 4), each linked to the other.
+    map.addRoute({{9, 2, {{1, 2}}}, {1, 2, {{9, 2}}}});
+    return map;
+}
+
+TEST_F(GameSceneTest, MouseHiddenInAVaseIsNotCaughtByAPassingCat) {
+    run_.writeLevel(kWorld, 3, vaseRoomWithBeat(), 12, 7);
+    ASSERT_TRUE(run_.start(kWorld, 3));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(4, 2), cell(4, 4)}, 8)));
+    // The cat walks its beat past the vase while the mouse hides in it.
+    const Vec2 vase = cell(4, 4);
+    float closest = 1e9f;
+    run_.runUntil(
+        [&] {
+            closest = std::min(closest, Items::getDistance(game().cats.at(0)->getPosition(), vase));
+            return false;
+        },
+        60 * 30);
+    EXPECT_EQ(run_.count("hide"), 1);
+    EXPECT_TRUE(game().mouse->hidden);
+    EXPECT_EQ(run_.count("death"), 0);
+    EXPECT_LT(closest, 40.0f);
+}
+
+TEST_F(GameSceneTest, MouseInTheOpenBesideTheBeatIsCaught) {
+    run_.writeLevel(kWorld, 4, vaseRoomWithBeat(), 12, 7);
+    ASSERT_TRUE(run_.start(kWorld, 4));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(4, 2), cell(5, 3)}, 8)));  // stays out of the vase
+    run_.runTo(f + 60 * 15);
+    EXPECT_EQ(run_.count("hide"), 0);
+    EXPECT_GE(run_.count("death"), 1);
+    EXPECT_NE(run_.events("\"cause\": \"cat\"").size(), 0u);
+}
+
+TEST_F(GameSceneTest, SnapTrapAndRaisedSpikesInOneFrameStartOneDefeat) {
+    ASSERT_TRUE(play(5,
+                     {
+                         "##########",  //
+                         "#.......D#",  // row 5
+                         "#........#",  // row 4
+                         "#.M.XS...#",  // row 3
+                         "#........#",  // row 2
+                         "#........#",  // row 1
+                         "##########",
+                     },
+                     32));
+    // Immortal, the mouse walks in between the trap and the spikes and waits there. When the
+    // immortality ends the spikes are raised: both are deadly in that one frame.
+    run_.runTo(1);
+    game().mouse->becomeImmortal();
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 3, 32), {144, 96}}, 6)));
+    ASSERT_TRUE(run_.runUntil([&] { return game().mouse->dying; }, 60 * 20));
+    Items& trap = *game().items[0];
+    Items& spikes = *game().items[1];
+    ASSERT_EQ(trap.kind, Items::kSnapTrap);
+    EXPECT_TRUE(spikes.spikesUp);
+    const ItemToucher mouse = game().mouse->toucher();
+    EXPECT_TRUE(trap.touches(mouse));
+    EXPECT_TRUE(spikes.touches(mouse));
+    EXPECT_GT(run_.frame(), 15u * 60u);
+    EXPECT_EQ(run_.count("death"), 1);
+    EXPECT_EQ(run_.events("\"cause\": \"trap\"").size(), 1u);
+    // One defeat, one restart, after the 4.5 s rise.
+    run_.runTo(run_.frame() + 300);
+    EXPECT_EQ(run_.count("death"), 1);
+    EXPECT_EQ(run_.count("restart"), 1);
+    EXPECT_FALSE(game().mouse->dying);
+}
+
+TEST_F(GameSceneTest, CountdownReachingZeroInsideATubeEndsTheRun) {
+    ASSERT_TRUE(play(6, kTubeRoom));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 2), cell(4, 2)})));
+    run_.runTo(f + 60);
+    ASSERT_TRUE(game().mouse->inTube);
+    game().gui->secondsLeft = 2;
+    run_.runTo(f + 60 + 200);
+    EXPECT_EQ(run_.events("\"cause\": \"time\"").size(), 1u);
+    EXPECT_TRUE(game().mouse->dying);
+    ASSERT_TRUE(run_.runUntil([&] { return run_.count("restart") == 1; }, 400));
+    EXPECT_EQ(run_.count("death"), 1);
+    EXPECT_EQ(game().gui->secondsLeft, 240);
+    EXPECT_FALSE(game().mouse->inTube);
+}
+
+TEST_F(GameSceneTest, RestartPutsEveryItemTheDoorAndTheHudBack) {
+    ASSERT_TRUE(play(7, {
+                            "############",  //
+                            "#..........#",  // row 6
+                            "#..........#",  // row 5
+                            "#.M.c.B.X..#",  // row 4
+                            "#..........#",  // row 3
+                            "#.......D..#",  // row 2
+                            "#..........#",  // row 1
+                            "############",
+                        }));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(7, 4)})));
+    run_.runTo(f + 400);  // eaten, the door open and its show over
+    ASSERT_TRUE(game().door->secondSprite->isVisible());
+    ASSERT_EQ(game().gui->score, 600);
+    f = run_.frame();
+    ASSERT_TRUE(run_.script(stroke(f, {game().mouse->getPosition(), cell(8, 4)})));
+    ASSERT_TRUE(run_.runUntil([&] { return run_.count("restart") == 1; }, 60 * 10));
+    ASSERT_EQ(run_.count("death"), 1);
+    GameScene& g = game();
+    for (Items* item : g.items) EXPECT_TRUE(item->node->isVisible()) << item->kind;
+    EXPECT_TRUE(g.door->sprite->isVisible());
+    EXPECT_FALSE(g.door->secondSprite->isVisible());
+    EXPECT_EQ(g.gui->score, 0);
+    EXPECT_EQ(g.gui->pointsLabel->string(), "0000");
+    EXPECT_EQ(g.gui->cheeseShown, 0);
+    EXPECT_FALSE(g.gui->cheeseTaken[0]->isVisible());
+    EXPECT_TRUE(g.gui->cheeseEmpty[0]->isVisible());
+    EXPECT_EQ(g.gui->secondsLeft, 240);
+    EXPECT_EQ(g.mouse->getPosition(), cell(2, 4));
+    EXPECT_EQ(g.mouse->cheeseCount, 0);
+    EXPECT_FALSE(g.mouse->exitOpen);
+}
+
+TEST_F(GameSceneTest, PauseAndResumeFreezeAndReleaseEveryoneInTheSameFrame) {
+    run_.writeLevel(kWorld, 8, vaseRoomWithBeat(), 12, 7);
+    ASSERT_TRUE(run_.start(kWorld, 8));
+    // The spotlight closes after 2.5 s and lets the pause button work.
+    const std::uint64_t pause = 200, resume = 300;
+    ASSERT_TRUE(run_.script(std::to_string(pause) + " tap button pause\n" + std::to_string(resume) +
+                            " tap button play\n"));
+    auto frozen = [&] {
+        GameScene& g = game();
+        int paused = 0, total = 0;
+        auto see = [&](const Node* n) {
+            ++total;
+            paused += n->isPaused() ? 1 : 0;
+        };
+        see(g.mouse->getMainActor());
+        see(g.mouse->sprite.get());
+        for (auto& cat : g.cats) {
+            see(cat->getMainActor());
+            see(cat->sprite.get());
+        }
+        for (Items* item : g.items) see(item->sprite.get());
+        return paused == 0 ? 0 : paused == total ? 1 : -1;  // -1: some but not all
+    };
+    run_.runTo(pause + 1);  // the button fires as the finger lifts, at pause + 1
+    EXPECT_EQ(frozen(), 0);
+    run_.runTo(pause + 2);
+    EXPECT_EQ(frozen(), 1);
+    EXPECT_TRUE(game().paused);
+    const Vec2 catAt = game().cats.at(0)->getPosition();
+    run_.runTo(resume);
+    EXPECT_EQ(game().cats.at(0)->getPosition(), catAt);
+    run_.runTo(resume + 1);
+    EXPECT_EQ(frozen(), 1);
+    run_.runTo(resume + 2);
+    EXPECT_EQ(frozen(), 0);
+    EXPECT_FALSE(game().paused);
+    run_.runTo(resume + 60);
+    EXPECT_NE(game().cats.at(0)->getPosition(), catAt);
+    const auto taps = run_.events("\"type\": \"tap\"");
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_NE(taps[0].find("\"taken\": true"), std::string::npos);
+}
+
+TEST_F(GameSceneTest, BackKeyPausesThenResumesButNotWithTheExitQuestionOpen) {
+    ASSERT_TRUE(play(9, kCheeseRoom));
+    ASSERT_TRUE(run_.script("200 key back\n220 key back\n240 key back\n250 tap button exit\n300 key back\n"));
+    run_.runTo(201);
+    EXPECT_TRUE(game().gui->paused);
+    run_.runTo(221);
+    EXPECT_FALSE(game().gui->paused);
+    run_.runTo(241);
+    EXPECT_TRUE(game().gui->paused);
+    run_.runTo(301);  // the exit question is open: the key does nothing
+    EXPECT_TRUE(game().gui->paused);
+    EXPECT_TRUE(game().gui->exitMenu->isEnabled());
+}
+
+TEST_F(GameSceneTest, TouchDrawsWithinAHundredUnitsAndPansBeyond) {
+    struct Case {
+        float distance;
+        bool drawing, panning;
+    };
+    const Case cases[] = {{99, true, false}, {100, false, false}, {101, false, true}};
+    ASSERT_TRUE(play(10, kCheeseRoom));
+    run_.runTo(1);
+    const Vec2 mouse = game().mouse->getPosition();
+    std::string lines;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::uint64_t at = 10 + 10 * i;
+        lines += std::to_string(at) + " down room " + std::to_string(mouse.x) + " " +
+                 std::to_string(mouse.y + cases[i].distance) + "\n";
+        lines += std::to_string(at + 1) + " up room " + std::to_string(mouse.x) + " " +
+                 std::to_string(mouse.y + cases[i].distance) + "\n";
+    }
+    ASSERT_TRUE(run_.script(lines));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::uint64_t at = 10 + 10 * i;
+        game().panning = false;
+        run_.runTo(at + 1);  // the down has gone in, the lift not yet
+        EXPECT_EQ(game().drawing, cases[i].drawing) << cases[i].distance;
+        EXPECT_EQ(game().panning, cases[i].panning) << cases[i].distance;
+        run_.runTo(at + 2);
+    }
+}
+
+TEST_F(GameSceneTest, SameReplaySameResultWithAndWithoutDrawing) {
+    auto once = [](bool draw) {
+        LevelRun run;
+        run.writeLevel(kWorld, 0, drawn(kCheeseRoom), 12, 8);
+        EXPECT_TRUE(run.start(kWorld, 0, draw));
+        std::uint64_t f = 2;
+        std::string lines = stroke(f, {cell(2, 4), cell(7, 4), cell(8, 1)});
+        lines += "600 end\n";
+        EXPECT_TRUE(run.script(lines));
+        run.runTo(1000);
+        EXPECT_TRUE(run.ended());
+        return run.json();
+    };
+    const std::string first = once(false);
+    EXPECT_NE(first.find("\"won\": true"), std::string::npos) << first;
+    EXPECT_EQ(once(false), first);
+    EXPECT_EQ(once(true), first);
+}
+
+TEST_F(GameSceneTest, RecordedInputReplaysToTheSameRun) {
+    TempDir files;
+    const std::string recordFile = files.file("run.record");
+    std::string recorded;
+    {
+        LevelRun first;
+        first.writeLevel(kWorld, 0, drawn(kCheeseRoom), 12, 8);
+        ASSERT_TRUE(first.start(kWorld, 0));
+        ReplayRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(recordFile, error));
+        recorder.attach(Director::instance().eventDispatcher());
+        std::uint64_t f = 2;
+        ASSERT_TRUE(first.script(stroke(f, {cell(2, 4), {200.5f, 270.25f}, cell(7, 4)}) +
+                                 "90 key back\n95 key back\n"));
+        first.runTo(300);
+        recorder.detach(Director::instance().eventDispatcher());
+        recorder.finish(first.frame());
+        recorded = first.json();
+    }
+    ASSERT_NE(recorded.find("bigCheese"), std::string::npos);
+    auto script = ReplayScript::load(recordFile, run_.error);
+    ASSERT_TRUE(script) << run_.error;
+    LevelRun again;
+    again.writeLevel(kWorld, 0, drawn(kCheeseRoom), 12, 8);
+    ASSERT_TRUE(again.start(kWorld, 0));
+    std::ifstream in(recordFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(again.script(text.str()));
+    again.runTo(10000);
+    EXPECT_TRUE(again.ended());
+    EXPECT_EQ(again.json(), recorded);
+}
+
+TEST_F(GameSceneTest, LevelWithoutDoorOrMouseDoesNotStart) {
+    run_.writeLevel(kWorld, 1, drawn({"#####", "#M..#", "#####"}), 5, 3);
+    EXPECT_FALSE(run_.start(kWorld, 1));
+    run_.writeLevel(kWorld, 2, drawn({"#####", "#..D#", "#####"}), 5, 3);
+    EXPECT_FALSE(run_.start(kWorld, 2));
+}
+
+TEST(ReplayScript, BadLinesStopWithTheFileTheLineAndTheReason) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"x down 1 2", "s.replay:1: expected a frame number, found 'x'"},
+        {"5", "s.replay:1: missing event after the frame number"},
+        {"5 jump 1 2", "s.replay:1: unknown event 'jump'"},
+        {"5 down 1", "s.replay:1: missing Y"},
+        {"5 down one 2", "s.replay:1: X is not a number: 'one'"},
+        {"5 move 1 nan", "s.replay:1: Y is not a finite number"},
+        {"5 down cell 1.5 2", "s.replay:1: column must be a whole number from 0: '1.5'"},
+        {"5 down button pause", "s.replay:1: only a tap can name a button"},
+        {"5 tap button", "s.replay:1: missing button name"},
+        {"5 tap button pa-use", "s.replay:1: bad button name 'pa-use'"},
+        {"5 key home", "s.replay:1: unknown key 'home' (only back)"},
+        {"5 end now", "s.replay:1: unexpected 'now' after the event"},
+        {"# fine\n\n7 down 1 2\n6 up 1 2", "s.replay:4: frame 6 comes after frame 7"},
+        {"99999999999999999999 end", "s.replay:1: frame number out of range"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ReplayScript::parse(c.text, "s.replay", error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+    }
+    std::string error;
+    auto good = ReplayScript::parse(
+        "\xEF\xBB\xBF# a record\r\n0 tap button hint  # close it\n3 down room 1.5 -2\n3 move cell 4 5\n4 up "
+        "7 8\n"
+        "9 tap 1 2\n10 key back\n11 end\n",
+        "s.replay", error);
+    ASSERT_TRUE(good) << error;
+    ASSERT_EQ(good->events.size(), 7u);
+    EXPECT_EQ(good->events[0].button, "hint");
+    EXPECT_EQ(good->events[1].space, ReplayEvent::Space::Room);
+    EXPECT_FLOAT_EQ(good->events[1].y, -2);
+    EXPECT_EQ(good->events[2].space, ReplayEvent::Space::Cell);
+    EXPECT_EQ(good->events[6].type, ReplayEvent::Type::End);
+    EXPECT_EQ(good->events[6].line, 8);
+    EXPECT_FALSE(ReplayScript::load("/nonexistent/x.replay", error));
+    EXPECT_EQ(error, "/nonexistent/x.replay:0: the file cannot be read");
+}
+
+}  // namespace
+}  // namespace ct::test
