@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Soak: plays every level headless, over and over, for SECONDS, sampling each run's
-# resident memory (RSS) twice a second. A level with a recorded solution
-# (SOLUTIONS/lev<W>-<L>.replay) replays it; the others run their start for SOAK_FRAMES
-# frames. Passes when, after warm-up (each run's first third, and the first round), no
+# resident memory (RSS) four times a second. A level with a recorded solution
+# (LEVELS/world<W>/lev<W>-<L>.solution) replays it; the others run their start for
+# SOAK_FRAMES frames. Passes when, after warm-up (each run's first third, and the first round), no
 # run's RSS moves by more than 1 MB and no level ends a later round more than 1 MB above
 # where it ended its first; prints the RSS at the start and at the end.
-#   soak.sh SECONDS BUILD [SOLUTIONS]
+#   soak.sh SECONDS BUILD [LEVELS]
 # Samples go to BUILD/soak/rss.csv (time, round, level, rss in KB).
 set -uo pipefail
 seconds=${1:-3600}
 build=${2:-build}
-solutions=${3:-$(cd "$(dirname "$0")/../.." && pwd)/levels/solutions}
+levels_dir=${3:-$(cd "$(dirname "$0")/../.." && pwd)/levels}
 frames=${SOAK_FRAMES:-1800}
 warmup=${SOAK_WARMUP:-2}  # seconds of each run spent setting the level up
 limit_kb=1024
@@ -31,7 +31,8 @@ for map in "$build"/assets/lev*-*.kqproj; do
 done
 ((${#levels[@]} > 0)) || { echo "soak: no levels in $build/assets" >&2; exit 2; }
 replayed=0
-for level in "${levels[@]}"; do [[ -f $solutions/lev$level.replay ]] && replayed=$((replayed + 1)); done
+solution() { echo "$levels_dir/world${1%%-*}/lev$1.solution"; }
+for level in "${levels[@]}"; do [[ -f $(solution "$level") ]] && replayed=$((replayed + 1)); done
 echo "soak: ${#levels[@]} levels, $replayed with a solution to replay, $frames frames for the others, ${seconds}s"
 
 declare -A first_end
@@ -47,8 +48,8 @@ while ((SECONDS - began < seconds)); do
   for level in "${levels[@]}"; do
     ((SECONDS - began < seconds)) || break
     args=(--headless --level "$level")
-    if [[ -f $solutions/lev$level.replay ]]; then
-      args+=(--replay "$solutions/lev$level.replay" --frames 36000)
+    if [[ -f $(solution "$level") ]]; then
+      args+=(--replay "$(solution "$level")" --frames 21600)
     else
       args+=(--frames "$frames")
     fi
