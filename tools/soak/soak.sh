@@ -56,11 +56,13 @@ while ((SECONDS - began < seconds)); do
     "$game" "${args[@]}" >"$out/last-run.log" 2>&1 &
     pid=$!
     samples=()
+    newest=""
     run_began=$SECONDS
     while kill -0 "$pid" 2>/dev/null; do
       rss=$(rss_of "$pid")
       if [[ -n $rss ]]; then
         echo "$((SECONDS - began)),$round,$level,$rss" >>"$out/rss.csv"
+        newest=$rss
         ((SECONDS - run_began >= warmup)) && samples+=("$rss")
       fi
       sleep 0.25
@@ -73,9 +75,13 @@ while ((SECONDS - began < seconds)); do
       cp "$out/last-run.log" "$out/failed-$round-$level.log"
       continue
     fi
-    # The last sample may fall in the shutdown; the others show the level in play.
+    # The last sample may fall in the shutdown; the others show the level in play. A run
+    # too short to outlast its warm-up only shows where memory stands.
     count=$((${#samples[@]} - 1))
-    ((count > 0)) || continue
+    if ((count <= 0)); then
+      [[ -n $newest ]] && { [[ -z $start_rss ]] && start_rss=$newest; end_rss=$newest; }
+      continue
+    fi
     low=""; high=""
     for ((i = 0; i < count; i++)); do
       s=${samples[$i]}
