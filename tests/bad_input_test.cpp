@@ -252,7 +252,7 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
          "refused before decoding (the decoder would read it byte by byte for minutes)",
          [&](const fs::path& dir) {
              std::string bytes = pngHeader(16, 16).substr(0, 33);
-             bytes += std::string("\x2c\x00\x00\x06" "bKGD", 8) + std::string(120, '\x01');
+             bytes += std::string("\x2c\x00\x00\x06", 4) + "bKGD" + std::string(120, '\x01');
              writeBytes(dir / "chunk.png", bytes);
              return Outcome{TextureCache::instance().addImage("chunk.png") == nullptr};
          }},
