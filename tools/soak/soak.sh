@@ -5,14 +5,17 @@
 # SOAK_FRAMES frames. Passes when, after warm-up (each run's first third, and the first round), no
 # run's RSS moves by more than 1 MB and no level ends a later round more than 1 MB above
 # where it ended its first; prints the RSS at the start and at the end.
-#   soak.sh SECONDS BUILD [LEVELS]
+#   soak.sh SECONDS BUILD [LEVELS_DIR]
 # Samples go to BUILD/soak/rss.csv (time, round, level, rss in KB).
 set -uo pipefail
 seconds=${1:-3600}
 build=${2:-build}
 levels_dir=${3:-$(cd "$(dirname "$0")/../.." && pwd)/levels}
-frames=${SOAK_FRAMES:-1800}
-warmup=${SOAK_WARMUP:-2}  # seconds of each run spent setting the level up
+# Headless runs draw nothing, so frames are cheap: a million frames (over four hours of
+# play, the level restarting at every death and time-out) take some ten seconds.
+frames=${SOAK_FRAMES:-1000000}
+warmup_ms=${SOAK_WARMUP_MS:-1500}  # of each run, spent setting the level up
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((10#$t / 1000)); }
 limit_kb=1024
 game=$build/crumbtrail
 [[ -x $game ]] || { echo "soak: $game is not built" >&2; exit 2; }
@@ -24,18 +27,23 @@ trap 'rm -rf "$prefs"' EXIT
 export CRUMBTRAIL_PREF_DIR=$prefs/ SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 echo "time,round,level,rss_kb" >"$out/rss.csv"
 
+# SOAK_LEVELS ("1-0 2-3 ...") picks levels; by default every level of the build.
 levels=()
-for map in "$build"/assets/lev*-*.kqproj; do
-  name=$(basename "$map" .kqproj)
-  levels+=("${name#lev}")
-done
+if [[ -n ${SOAK_LEVELS:-} ]]; then
+  read -ra levels <<<"$SOAK_LEVELS"
+else
+  for map in "$build"/assets/lev*-*.kqproj; do
+    name=$(basename "$map" .kqproj)
+    levels+=("${name#lev}")
+  done
+fi
 ((${#levels[@]} > 0)) || { echo "soak: no levels in $build/assets" >&2; exit 2; }
 replayed=0
 solution() { echo "$levels_dir/world${1%%-*}/lev$1.solution"; }
 for level in "${levels[@]}"; do [[ -f $(solution "$level") ]] && replayed=$((replayed + 1)); done
 echo "soak: ${#levels[@]} levels, $replayed with a solution to replay, $frames frames for the others, ${seconds}s"
 
-declare -A first_end
+declare -A first_end last_end
 failures=0
 start_rss=""
 end_rss=""
@@ -57,13 +65,13 @@ while ((SECONDS - began < seconds)); do
     pid=$!
     samples=()
     newest=""
-    run_began=$SECONDS
+    run_began=$(now_ms)
     while kill -0 "$pid" 2>/dev/null; do
       rss=$(rss_of "$pid")
       if [[ -n $rss ]]; then
         echo "$((SECONDS - began)),$round,$level,$rss" >>"$out/rss.csv"
         newest=$rss
-        ((SECONDS - run_began >= warmup)) && samples+=("$rss")
+        (($(now_ms) - run_began >= warmup_ms)) && samples+=("$rss")
       fi
       sleep 0.25
     done
@@ -95,6 +103,7 @@ while ((SECONDS - began < seconds)); do
       failures=$((failures + 1))
       echo "soak: round $round level $level: RSS moved from $low to $high KB within the run" >&2
     fi
+    last_end[$level]=$last
     if [[ -z ${first_end[$level]:-} ]]; then
       first_end[$level]=$last
     elif ((last - first_end[$level] > limit_kb)); then
@@ -103,6 +112,16 @@ while ((SECONDS - began < seconds)); do
     fi
   done
 done
+worst=""; worst_growth=""
+for level in "${!first_end[@]}"; do
+  growth=$((last_end[$level] - first_end[$level]))
+  if [[ -z $worst_growth ]] || ((growth > worst_growth)); then worst=$level; worst_growth=$growth; fi
+done
 echo "soak: $round round(s) in $((SECONDS - began))s; RSS at the start ${start_rss:-?} KB, at the end ${end_rss:-?} KB; $failures failure(s)"
+if [[ -n $worst ]]; then
+  first=${levels[0]}
+  echo "soak: level $first ended round 1 at ${first_end[$first]:-?} KB and the last round at ${last_end[$first]:-?} KB;" \
+    "largest growth of a level from round 1 to its last: $worst_growth KB ($worst)"
+fi
 echo "$((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
 ((failures == 0))
