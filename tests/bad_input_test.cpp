@@ -197,6 +197,15 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              return Outcome{!opened && settings.getBool("Sound", true) &&
                             fs::is_symlink(dir / "settings.txt.corrupt")};
          }},
+        {"log file is a FIFO", "is not a regular file; logging to stderr only", "no wait for a reader",
+         [&](const fs::path& dir) {
+             makeFifo(dir / "crumbtrail.log");
+             testing::internal::CaptureStderr();
+             setLogFile((dir / "crumbtrail.log").string());
+             logLine("a line for the log");
+             setLogFile("");
+             return Outcome{true, testing::internal::GetCapturedStderr()};
+         }},
         {"leveltool on a directory", "is a directory", "exit 1 with a message, no abort",
          [&](const fs::path& dir) {
              fs::create_directory(dir / "lev.kqproj");
