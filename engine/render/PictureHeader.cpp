@@ -11,13 +11,6 @@ std::uint32_t bigEndian16(const std::uint8_t* p) {
 std::uint32_t bigEndian32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
-std::uint32_t littleEndian16(const std::uint8_t* p) {
-    return std::uint32_t(p[1]) << 8 | p[0];
-}
-std::int32_t littleEndian32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 |
-                                     std::uint32_t(p[1]) << 8 | p[0]);
-}
 
 bool startsWith(std::span<const std::uint8_t> bytes, const char* magic, std::size_t length) {
     return bytes.size() >= length && std::memcmp(bytes.data(), magic, length) == 0;
@@ -95,24 +88,7 @@ std::optional<PictureHeader> readPictureHeader(std::span<const std::uint8_t> byt
         return PictureHeader{"PNG", bigEndian32(&bytes[16]), bigEndian32(&bytes[20])};
     }
     if (startsWith(bytes, "\xFF\xD8", 2)) return jpegHeader(bytes, error);
-    if (startsWith(bytes, "GIF87a", 6) || startsWith(bytes, "GIF89a", 6)) {
-        if (bytes.size() < 10) {
-            error = "is a GIF whose header is cut short";
-            return std::nullopt;
-        }
-        return PictureHeader{"GIF", littleEndian16(&bytes[6]), littleEndian16(&bytes[8])};
-    }
-    if (startsWith(bytes, "BM", 2)) {
-        if (bytes.size() < 26) {
-            error = "is a BMP whose header is cut short";
-            return std::nullopt;
-        }
-        const std::int64_t width = littleEndian32(&bytes[18]);
-        const std::int64_t height = littleEndian32(&bytes[22]);  // negative: rows stored top-down
-        return PictureHeader{"BMP", static_cast<std::uint32_t>(width < 0 ? -width : width),
-                             static_cast<std::uint32_t>(height < 0 ? -height : height)};
-    }
-    error = "not a PNG, JPEG, GIF or BMP picture";
+    error = "not a PNG or JPEG picture";
     return std::nullopt;
 }
 

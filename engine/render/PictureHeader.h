@@ -14,13 +14,15 @@ constexpr int kMaxPictureSide = 8192;
 constexpr std::uint64_t kMaxPictureBytes = 64ull * 1024 * 1024;
 
 struct PictureHeader {
-    const char* format = "";  // "PNG", "JPEG", "GIF", "BMP"
+    const char* format = "";  // "PNG" or "JPEG"
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
 
-// The header of a PNG, JPEG, GIF or BMP file; nothing (and the reason) when the bytes are
-// none of these or their header is cut short or broken.
+// The header of a PNG or JPEG file (the formats the game's data uses); nothing (and the
+// reason) when the bytes are neither or their header is cut short or broken. Other formats
+// are refused: their decoders size their pictures from fields this does not check (a GIF's
+// frames, for one, each declare their own size).
 std::optional<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes, std::string& error);
 
 // Why these bytes must not be decoded (unknown format, broken header, size beyond the

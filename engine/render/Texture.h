@@ -22,7 +22,7 @@ class Image {
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Decodes a PNG, JPEG, GIF or BMP recognised from the bytes; a header declaring more
+    // Decodes a PNG or JPEG recognised from the bytes; a header declaring more
     // than kMaxPictureSide a side or kMaxPictureBytes decoded is refused before decoding.
     // False (and empty, with error() saying why) when it fails.
     bool initWithBytes(std::span<const std::uint8_t> bytes);
