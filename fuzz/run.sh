@@ -43,8 +43,8 @@ for i in "${!names[@]}"; do
   wait "${pids[$i]}"
   code=$?
   log=$build/fuzz-logs/$name.log
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}')
-  speed=$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | awk '{print $2}')
+  runs=$(grep -Eo 'stat::number_of_executed_units: +[0-9]+' "$log" | awk '{print $2}')
+  speed=$(grep -Eo 'stat::average_exec_per_sec: +[0-9]+' "$log" | awk '{print $2}')
   files=$(find "$build/fuzz-corpus/$name" -type f | wc -l)
   found=$(find "$build/fuzz-artifacts/$name" -type f | wc -l)
   verdict="nothing"
