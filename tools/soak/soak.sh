@@ -83,15 +83,16 @@ while ((SECONDS - began < seconds)); do
       cp "$out/last-run.log" "$out/failed-$round-$level.log"
       continue
     fi
-    # The last sample may fall in the shutdown; the others show the level in play. A run
-    # too short to outlast its warm-up only shows where memory stands.
+    # The last sample may fall in the shutdown; the others show the level in play, once the
+    # first third of them is past too (a loaded machine sets a level up slowly). A run too
+    # short to outlast its warm-up only shows where memory stands.
     count=$((${#samples[@]} - 1))
     if ((count <= 0)); then
       [[ -n $newest ]] && { [[ -z $start_rss ]] && start_rss=$newest; end_rss=$newest; }
       continue
     fi
     low=""; high=""
-    for ((i = 0; i < count; i++)); do
+    for ((i = count / 3; i < count; i++)); do
       s=${samples[$i]}
       [[ -z $low || $s -lt $low ]] && low=$s
       [[ -z $high || $s -gt $high ]] && high=$s
