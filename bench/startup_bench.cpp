@@ -1,5 +1,6 @@
-// From launch to the first drawn frame of the home screen, headless: the splash's frames, its
-// loading of the menu sheets, the menu's build and its first frame. Against it, decoding the
+// From launch to the first drawn frame of the home screen, headless: the splash's frames
+// (stepped, not drawn, as a headless run does), its loading of the menu sheets, the menu's
+// build and its first frame. Against it, decoding the
 // pictures that road needs (the three logos, both menu sheets and the loading picture) in a
 // bare loop. Both start from a cold picture cache.
 #include <SDL.h>
@@ -46,8 +47,12 @@ void StartupToMenu(benchmark::State& state) {
             break;
         }
         Director& director = Director::instance();
-        // The frame in which the menu takes over draws it first.
+        // As a headless run goes: frames nobody looks at are stepped, not drawn; the home
+        // screen's first frame is drawn.
+        director.setSkipDrawing(true);
         while (!menuShown() && director.frames() < 1000) director.stepFrame();
+        director.setSkipDrawing(false);
+        director.drawFrame();
         frames += static_cast<std::int64_t>(director.frames());
         if (!menuShown()) state.SkipWithError("the menu never came");
         director.shutdown();

@@ -488,6 +488,24 @@ TEST_F(CatTest, TheDogStunsForFifteenSecondsOnTheCatsOwnCell) {
     EXPECT_TRUE(cat.stunned);
     step(seconds(0.2f));
     EXPECT_FALSE(cat.stunned);
+
+    // Again, and once more in the middle: each stun runs its whole course from its start.
+    cat.stunByDog();
+    step(seconds(5));
+    EXPECT_TRUE(cat.stunned);
+    cat.stunByDog();
+    step(3);
+    int flying = 0;
+    for (const auto& star : cat.starSprites)
+        flying += star->numberOfRunningActions() > 0 && star->opacity() > 0;
+    EXPECT_EQ(flying, 10) << "a new burst of stars";
+    EXPECT_TRUE(cat.underSprite->isVisible());
+    EXPECT_GT(cat.underSprite->opacity(), 0) << "the ring shows again";
+    step(seconds(15.3f));
+    EXPECT_TRUE(cat.stunned) << "15.5 s from the second stun, not the first";
+    step(seconds(0.2f));
+    EXPECT_FALSE(cat.stunned);
+    EXPECT_TRUE(cat.lookingAround);
 }
 
 TEST_F(CatTest, APouncingCatFallsIntoAHoleOnceWithinSixtyFourUnits) {

@@ -510,6 +510,17 @@ TEST_F(FrontEnd, AWinWithoutARecordReopensTheGridStill) {
     EXPECT_FALSE(Progress::mustShowLevel());
 }
 
+TEST_F(FrontEnd, ADamagedWinRecordPresentsNothing) {
+    Settings::instance().setBool("MustShowStar", true);
+    Settings::instance().setInt("MustShowStarWorld", 99);
+    Settings::instance().setInt("MustShowStarLevel", -4);
+    Settings::instance().setInt("MustShowStarStars", 7);
+    MenuScene* m = showMenu();
+    EXPECT_EQ(m->menuState, MenuScene::kHome);
+    EXPECT_FALSE(m->busy);
+    EXPECT_FALSE(Progress::mustShowStar());
+}
+
 // ---- Help slideshow ----
 
 TEST_F(FrontEnd, HelpPagesLandOnTheirPointsEvenWhenTappedFast) {

@@ -98,7 +98,7 @@ TEST_F(GameSceneTest, CheeseAndBigCheeseReachTheHudAndTheOpenDoorWins) {
     // After the door show, a stroke into the open door wins with every star.
     f = run_.frame() + 200;
     ASSERT_TRUE(run_.script(stroke(f, {game().mouse->getPosition(), cell(8, 2)})));
-    run_.runTo(f + 400);
+    ASSERT_TRUE(run_.runUntil([&] { return game().levelWon; }, 600));
     EXPECT_EQ(run_.count("won"), 1) << run_.json();
     ASSERT_EQ(RunLog::instance().levels().size(), 1u);
     const RunLog::Level& result = RunLog::instance().levels()[0];
@@ -108,6 +108,51 @@ TEST_F(GameSceneTest, CheeseAndBigCheeseReachTheHudAndTheOpenDoorWins) {
     EXPECT_EQ(result.deaths, 0);
     EXPECT_EQ(Progress::stars(kWorld, 0), 3);
     EXPECT_TRUE(game().levelWon);
+
+    // Until the menu exists, the level's way out starts the level again: 9 s after the win,
+    // or at the first touch once skipping is allowed (3.5 s for three stars).
+    GameScene* won = &game();
+    run_.runTo(run_.frame() + 60 * 3);
+    EXPECT_FALSE(won->skipAllowed);
+    run_.runTo(std::uint64_t(run_.firstFrame("won")) + 60 * 4);
+    EXPECT_TRUE(won->skipAllowed);
+    ASSERT_TRUE(run_.script(std::to_string(run_.frame()) + " tap 480 300\n"));
+    run_.runTo(run_.frame() + 3);
+    EXPECT_NE(&game(), won);
+    EXPECT_EQ(run_.count("scene"), 2);
+    EXPECT_EQ(RunLog::instance().levels().size(), 2u);
+}
+
+TEST_F(GameSceneTest, DrawingOrderRoomThenFloorThenByDepth) {
+    ASSERT_TRUE(play(0, kCheeseRoom));
+    run_.runTo(200);  // past the spotlight
+    GameScene& g = game();
+    EXPECT_EQ(g.roomSprite->localZOrder(), GameScene::kRoomZ);
+    EXPECT_EQ(g.door->node->localZOrder(), GameScene::kFloorZ);
+    EXPECT_EQ(g.mouse->getMainActor()->localZOrder(), -int(g.mouse->getPosition().y));
+    EXPECT_EQ(g.items[0]->node->localZOrder(), -int(g.items[0]->getPosition().y));
+}
+
+TEST_F(GameSceneTest, ClockAddsAMinuteAndTheBackgroundPausesOnlyARunningLevel) {
+    ASSERT_TRUE(play(11, {
+                             "##########",  //
+                             "#........#",  // row 4
+                             "#.M.T..B.#",  // row 3
+                             "#........#",  // row 2
+                             "#......D.#",  // row 1
+                             "##########",
+                         }));
+    run_.runTo(2);
+    EXPECT_FALSE(game().pauseButtonReady());  // the spotlight is up
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 3), cell(5, 3)})));
+    run_.runTo(f + 120);
+    EXPECT_EQ(run_.events("\"item\": \"clock\"").size(), 1u);
+    EXPECT_GE(game().gui->secondsLeft, 240 + 60 - 3);
+    EXPECT_TRUE(game().pauseButtonReady());
+    game().pauseFromBackground();
+    EXPECT_TRUE(game().gui->paused);
+    EXPECT_FALSE(game().pauseButtonReady());  // a second trip to the background does nothing more
 }
 
 TEST_F(GameSceneTest, LastBigCheeseAndTheDoorInOneFrameDoNotWin) {
@@ -445,11 +490,58 @@ TEST_F(GameSceneTest, RecordedInputReplaysToTheSameRun) {
     EXPECT_EQ(again.json(), recorded);
 }
 
+TEST_F(GameSceneTest, FittingRoomIsCentredAndStaysPut) {
+    auto open = [](int columns, int rows, int tile) {
+        MapFileFixture map(columns, rows, tile);
+        map.set(2, rows - 3, 0, 200).set(4, rows - 3, 0, 103).set(6, rows - 3, 0, 102);
+        return map;
+    };
+    // Exactly the visible size: fixed, and the room's corner half a tile below and left of the
+    // layer, so centred the layer stands at (32, 32).
+    run_.writeLevel(kWorld, 1, open(15, 10, 64), 15, 10);
+    ASSERT_TRUE(run_.start(kWorld, 1));
+    EXPECT_TRUE(game().cameraFixed);
+    EXPECT_EQ(game().gameLayer->position(), Vec2(32, 32));
+    EXPECT_EQ(game().roomSprite->position(), Vec2(-32, -32));
+    run_.runTo(10);
+    EXPECT_EQ(game().gameLayer->position(), Vec2(32, 32));
+}
+
+TEST_F(GameSceneTest, CameraDragStaysWithinTheRoom) {
+    MapFileFixture map(30, 20, 64);  // 1920 x 1280
+    map.set(2, 17, 0, 200).set(4, 17, 0, 103).set(6, 17, 0, 102);
+    run_.writeLevel(kWorld, 2, map, 30, 20);
+    ASSERT_TRUE(run_.start(kWorld, 2));
+    EXPECT_FALSE(game().cameraFixed);
+    // A drag far from the mouse moves the camera the other way, never past the follow bounds
+    // (-32, -32) to (1920 - 64, 1280 - 64).
+    ASSERT_TRUE(
+        run_.script("10 down 800 500\n11 move -4200 -4500\n12 up -4200 -4500\n"
+                    "20 down 100 100\n21 move 5100 5100\n22 up 5100 5100\n"));
+    run_.runTo(14);
+    EXPECT_TRUE(game().panning);
+    EXPECT_EQ(game().gameLayer->position(), Vec2(960 - 1856, 640 - 1216));
+    run_.runTo(24);
+    EXPECT_EQ(game().gameLayer->position(), Vec2(32, 32));
+}
+
+TEST_F(GameSceneTest, TileSize45PlacesTheRoomOnWholeUnits) {
+    MapFileFixture map(10, 8, 45);
+    map.set(2, 5, 0, 200).set(4, 5, 0, 103).set(6, 5, 0, 102);
+    run_.writeLevel(kWorld, 3, map, 10, 8, 45);
+    ASSERT_TRUE(run_.start(kWorld, 3));
+    EXPECT_EQ(game().roomSprite->position(), Vec2(-22, -22));
+}
+
 TEST_F(GameSceneTest, LevelWithoutDoorOrMouseDoesNotStart) {
     run_.writeLevel(kWorld, 1, drawn({"#####", "#M..#", "#####"}), 5, 3);
     EXPECT_FALSE(run_.start(kWorld, 1));
     run_.writeLevel(kWorld, 2, drawn({"#####", "#..D#", "#####"}), 5, 3);
     EXPECT_FALSE(run_.start(kWorld, 2));
+    run_.writeLevel(kWorld, 3, drawn({"#####", "#MD.#", "#####"}), 5, 3);  // a real file, not a link
+    std::ofstream(run_.dataDir() / "lev2-3.kqproj") << "short";            // and broken
+    EXPECT_FALSE(run_.start(kWorld, 3));
+    EXPECT_FALSE(run_.start(kWorld, 99));  // no files at all
 }
 
 TEST(ReplayScript, BadLinesStopWithTheFileTheLineAndTheReason) {

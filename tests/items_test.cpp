@@ -181,7 +181,7 @@ TEST_F(ItemsTest, OneOfEachKindIsMadeInTheLevelsOrderWithItsPicturesAndIds) {
         EXPECT_EQ(item.blinkLevel, 255);
         EXPECT_FALSE(item.touchedByPath || item.tubeActive);
         // A launcher starts its firing cycle at once, and that cycle raises the flag.
-        EXPECT_EQ(item.spikesUp, Items::isArrow(e.kind));
+        EXPECT_EQ(item.spikesUp, game::isArrowKind(e.kind));
         if (*e.second) {
             ASSERT_TRUE(item.secondSprite);
             EXPECT_EQ(item.secondSprite->spriteFrame(), frame(e.second));

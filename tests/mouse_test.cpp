@@ -348,54 +348,6 @@ TEST_F(MouseTest, TheDefeatKillsOnceAndSilentlyWhenSoundIsOff) {
     EXPECT_EQ(played("lose.mp3"), 0);
 }
 
-TEST_F(MouseTest, PickupsLeaveTheirValuesOnTheMouseAndAreUsedUp) {
-    loadMap(std::vector<std::string>(4, std::string(12, '.')));
-    struct Case {
-        int kind;
-        const char* picture;
-        const char* sound;  // "" for none
-        int crumbs, cheeses, score, seconds;
-        bool picked, faster, immortal, dog;
-    } const cases[] = {
-        {Items::kCheese, "cheese.png", "crunch1.wav", 1, 0, 100, 0, false, false, false, false},
-        {Items::kBigCheese, "bigcheese.png", "crunch2.wav", 0, 1, 500, 0, true, false, false, false},
-        {Items::kClock, "time.png", "", 0, 0, 0, 60, true, false, false, false},
-        {Items::kPepper, "pepper.png", "", 0, 0, 0, 0, false, true, false, false},
-        {Items::kHeart, "heart.png", "", 0, 0, 0, 0, false, false, false, false},
-        {Items::kCake, "cake.png", "", 0, 0, 1000, 0, false, false, false, false},
-        {Items::kDog, "dog.png", "bark.wav", 0, 0, 0, 0, false, false, false, true},
-        {Items::kHat, "hat.png", "", 0, 0, 0, 0, false, false, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.picture);
-        ct::Audio::instance().clearEvents();
-        auto mouse = makeMouse(cell(1, 1));
-        Items* item = addItem(c.kind, 1, 1, 0, c.picture);
-        ASSERT_TRUE(mouse->takeItem(*item));
-        EXPECT_FALSE(item->node->isVisible());
-        EXPECT_EQ(mouse->crumbCount, c.crumbs);
-        EXPECT_EQ(mouse->cheeseCount, c.cheeses);
-        EXPECT_EQ(mouse->pendingScore, c.score);
-        EXPECT_EQ(mouse->pendingTime, c.seconds);
-        EXPECT_EQ(mouse->pickedSprite, c.picked ? item->sprite.get() : nullptr);
-        EXPECT_EQ(mouse->faster, c.faster);
-        EXPECT_EQ(mouse->immortal, c.immortal);
-        EXPECT_EQ(mouse->dogBarkPending, c.dog);
-        if (*c.sound) {
-            EXPECT_EQ(played(c.sound), 1);
-        }
-        EXPECT_EQ(int(ct::Audio::instance().events().size()), *c.sound ? 1 : 0);
-        EXPECT_FALSE(mouse->takeItem(*item)) << "used up";
-    }
-    auto mouse = makeMouse(cell(1, 1));
-    for (int kind : {Items::kVase, Items::kSnapTrap, Items::kDoor, Items::kGreenTube}) {
-        Items* item = addItem(kind, 2, 1, 0, "vase.png");
-        EXPECT_FALSE(mouse->takeItem(*item));
-        EXPECT_TRUE(item->node->isVisible());
-    }
-    EXPECT_EQ(mouse->pendingScore, 0);
-}
-
 TEST_F(MouseTest, ThePepperRunsForEightSecondsAndTheRedTintGoesWithIt) {
     loadMap(std::vector<std::string>(4, std::string(40, '.')));
     auto mouse = makeMouse(cell(1, 1));

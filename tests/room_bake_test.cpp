@@ -2,7 +2,6 @@
 // picture files, checked on the baked pixels.
 #include <fstream>
 
-#include "Classes/app/RoomScene.h"
 #include "Classes/level/PartialData.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
@@ -316,55 +315,6 @@ TEST(RoomNumbers, PlainDecimalConversion) {
         EXPECT_EQ(RoomBaker::toInt(c.text), c.value) << c.text;
     }
     EXPECT_EQ(RoomBaker::toInt(nullptr), 0);
-}
-
-}  // namespace
-}  // namespace ct::test
-
-namespace ct::test {
-namespace {
-
-// The room viewer started by --level: placement, centring and panning within bounds.
-class RoomView : public HeadlessTest {
-  protected:
-    void writeLevel(const std::string& name, int columns, int rows) {
-        const auto bytes = MapFileFixture(columns, rows).bytes();
-        std::ofstream(data_.file(name + ".kqproj"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        std::ofstream(data_.file(name + ".xml"))
-            << "<root width=\"" << columns * 64 << "\" height=\"" << rows * 64 << "\"><layers/></root>";
-    }
-};
-
-TEST_F(RoomView, FittingRoomIsCentredAndDoesNotPan) {
-    writeLevel("lev1-0", 15, 10);
-    RefPtr<Scene> scene = RoomScene::scene(1, 0);
-    ASSERT_TRUE(scene);
-    auto* view = static_cast<RoomScene*>(scene->children().front().get());
-    // The room's corner lies half a tile left of and below the layer: centred, it is at (32, 32).
-    EXPECT_EQ(view->gameLayer()->position(), Vec2(32, 32));
-    view->pan(100, 100);
-    EXPECT_EQ(view->gameLayer()->position(), Vec2(32, 32));
-}
-
-TEST_F(RoomView, LargeRoomPansOnlyWithinItsEdges) {
-    writeLevel("lev2-9", 30, 20);  // 1920 x 1280
-    RefPtr<Scene> scene = RoomScene::scene(2, 9);
-    ASSERT_TRUE(scene);
-    auto* view = static_cast<RoomScene*>(scene->children().front().get());
-    view->pan(10000, 10000);  // as far right and up as the room's left and bottom edges allow
-    EXPECT_EQ(view->gameLayer()->position(), Vec2(32, 32));
-    view->pan(-10000, -10000);
-    EXPECT_EQ(view->gameLayer()->position(), Vec2(960 - 1920 + 32, 640 - 1280 + 32));
-}
-
-TEST_F(RoomView, MissingOrBrokenLevelDoesNotStart) {
-    writeLevel("lev1-1", 15, 10);
-    std::ofstream(data_.file("lev1-1.kqproj")) << "short";
-    LogCapture log;
-    EXPECT_FALSE(RoomScene::scene(1, 1));
-    EXPECT_FALSE(RoomScene::scene(3, 3));
-    EXPECT_TRUE(log.contains("lev3-3"));
 }
 
 }  // namespace

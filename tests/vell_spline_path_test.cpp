@@ -2,6 +2,7 @@
 // walls, snapping onto items and ending the stroke on the door, a tube or a hiding place, and
 // the millisecond clock with its wrap. The mouse is a recording stand-in, so every case shows
 // exactly which points reached the route.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -155,7 +156,7 @@ TEST_F(VellSplinePathTest, StrokeCasesGiveTheirRoutePoints) {
         {"a point outside the room is dropped",
          kOpen,
          {40, 64},
-         {{{-70, 64}, 20}, {{40, 200}, 40}},
+         {{{-70, 64}, 20}, {{1e30f, 64}, 30}, {{40, std::nanf("")}, 35}, {{40, 200}, 40}},
          {{{40, 200}}}},
     };
     for (const StrokeCase& c : cases) {

@@ -115,6 +115,9 @@ constexpr CommandLine::Option kOptions[] = {
      setText<&C::bakeRoom>},
     {"--out", "FILE", "output of --bake-room", setText<&C::out>},
     {"--list-pictures", nullptr, "print the built-in picture table, then exit", setSwitch<&C::listPictures>},
+    {"--debug-overlay", nullptr,
+     "show the cats' cones, paths, waypoints and contact circles in a level (F3 switches)",
+     setSwitch<&C::debugOverlay>},
 };
 
 const CommandLine::Option* findOption(const std::string& name) {

@@ -38,6 +38,7 @@ struct CommandLine {
     std::string result;  // where the run's result goes at the end ("-": stdout)
     int screenshotEvery = 0;
     std::string screenshotDir;
+    bool debugOverlay = false;  // levels open with the level makers' overlay shown
 
     // One option: its name, the value it takes, its help line and how it stores a value.
     struct Option {

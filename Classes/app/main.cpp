@@ -6,6 +6,7 @@
 
 #include "Classes/app/AppDelegate.h"
 #include "Classes/app/CommandLine.h"
+#include "Classes/characters/DebugOverlay.h"
 #include "Classes/frontend/LogoScene.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/PictureTable.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
         });
     }
     RunLog::instance().setEnabled(!options->result.empty());
+    DebugOverlay::shownAtStart = options->debugOverlay;
 
     if (!ct::startPlatform(options->headless, error)) {
         std::fprintf(stderr, "crumbtrail: the platform could not start: %s\n", error.c_str());

@@ -27,8 +27,8 @@
 // loaded (the constructor loads its animations and makes the 300 route segments on the
 // layer), add getMainActor() to the game layer, place it on the start cell, and hand the
 // level's items to mouse->drawnPath->setItems. Every frame call mouse->update(dt, mouse), then
-// test every item against mouse->toucher() and apply what the mouse takes with
-// Mouse::takeItem. Touches in a level go to TouchedStart / TouchedMove / TouchedEnd. Read and
+// test every item against mouse->toucher(). Touches in a level go to TouchedStart / TouchedMove
+// / TouchedEnd. An item's contact leaves its values in the fields below. Read and
 // clear the pending fields (pendingScore, pendingTime, pickedSprite, dogBarkPending,
 // clearPathMarks), read cheeseCount, crumbCount, reachedExit and outOfPlay, and set exitOpen.
 // The items and the level call HideHim, TubeHim (after setting the tube's colour flag),

@@ -62,6 +62,27 @@ Cat::Cat(int catKind) {
         starSprites.push_back(star);
     }
     cellsNear_.reserve(16);
+    makeSequences();
+}
+
+void Cat::makeSequences() {
+    breathAction();
+    catchAction();
+    ringAction();
+    stunAction(kWallStunSeconds);
+    stunAction(kDogStunSeconds);
+    for (int d = 0; d < 8; ++d) {
+        lookAction(false, d);
+        lookAction(true, d);
+    }
+    for (std::size_t i = 0; i < starSprites.size(); ++i) {
+        StarFlight flight;
+        flight.move = ct::MoveBy::create(0.5, {});
+        flight.action =
+            ct::sequence(ct::FadeIn::create(0),
+                         ct::spawn(flight.move, ct::RotateBy::create(0.5, 3600), ct::FadeOut::create(0.5)));
+        starFlights_.push_back(std::move(flight));
+    }
 }
 
 Cat::~Cat() {
@@ -190,11 +211,7 @@ void Cat::findBestWay(ct::Vec2 targetPoint) {
         path.clear();
         return;
     }
-    if (!search_ || searchMap_ != map) {
-        search_ = std::make_unique<PathSearch>(*map);
-        search_->reserve(*this);
-        searchMap_ = map;
-    }
+    ensureSearch();
     const ct::Vec2 from = pathsearch::actorPoint(getPosition(), searchStart);
     if (searchSeconds) {
         const auto start = std::chrono::steady_clock::now();
@@ -202,6 +219,14 @@ void Cat::findBestWay(ct::Vec2 targetPoint) {
         *searchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     } else {
         search_->findBestWay(*this, targetPoint, from);
+    }
+}
+
+void Cat::ensureSearch() {
+    if (map && (!search_ || searchMap_ != map)) {
+        search_ = std::make_unique<PathSearch>(*map);
+        search_->reserve(*this);
+        searchMap_ = map;
     }
 }
 
@@ -214,6 +239,7 @@ bool Cat::takeFirstPathCell() {
 
 void Cat::setRoute(const std::vector<Waypoint*>& route) {
     patrols = true;
+    ensureSearch();  // made with the route, so no chase has to make it
     ownCone_.leftEdge = {};
     ownCone_.rightEdge = {};
     cone = &ownCone_;
@@ -328,8 +354,7 @@ void Cat::Rebreath() {
     if (sprite) sprite->stopAllActions();
     if (!mainNode) return;
     mainNode->stopAllActions();
-    mainNode->runAction(ct::sequence(ct::DelayTime::create(kBreathSeconds),
-                                     ct::CallFunc::create([this] { LookAroundLeft(); })));
+    mainNode->runAction(breathAction());
 }
 
 ct::Action* Cat::breathAction() {
@@ -602,8 +627,7 @@ bool Cat::catchTest(Actor* other) {
     other->caught();
     isCaught = true;
     if (mainNode) {
-        mainNode->runAction(ct::sequence(ct::DelayTime::create(kCatchSeconds),
-                                         ct::CallFunc::create([this] { mouseIsDeath(); })));
+        mainNode->runAction(catchAction());
     }
     return true;
 }
@@ -708,15 +732,14 @@ void Cat::StunnedAnim() {
 }
 
 void Cat::LaunchStar() {
-    for (auto& star : starSprites) {
-        star->stopAllActions();
-        star->setPosition(0, 0);
+    for (std::size_t i = 0; i < starSprites.size() && i < starFlights_.size(); ++i) {
+        ct::Sprite& star = *starSprites[i];
+        star.stopAllActions();
+        star.setPosition(0, 0);
         const int x = randomValueBetween(-kStarSpread, kStarSpread);
         const int y = randomValueBetween(-kStarSpread, kStarSpread);
-        star->runAction(
-            ct::sequence(ct::FadeIn::create(0),
-                         ct::spawn(ct::MoveBy::create(0.5, {static_cast<float>(x), static_cast<float>(y)}),
-                                   ct::RotateBy::create(0.5, 3600), ct::FadeOut::create(0.5))));
+        starFlights_[i].move->setDelta({static_cast<float>(x), static_cast<float>(y)});
+        star.runAction(starFlights_[i].action);
     }
 }
 

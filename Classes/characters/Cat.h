@@ -144,6 +144,7 @@ class Cat : public Actor {
     void catDecision(Actor* mouse);
     // Takes the first cell of path as nextTile; false when path is empty.
     bool takeFirstPathCell();
+    void ensureSearch();
     ct::Vec2 cellOf(ct::Vec2 p) const;
     float tile() const;
     void playLooked(bool right, int direction);
@@ -176,4 +177,10 @@ class Cat : public Actor {
         ct::RefPtr<ct::Action> action;
     };
     Stun stunActions_[2];  // the wall's and the dog's
+    struct StarFlight {
+        ct::RefPtr<ct::MoveBy> move;  // a new random way at every burst
+        ct::RefPtr<ct::Action> action;
+    };
+    std::vector<StarFlight> starFlights_;
+    void makeSequences();
 };

@@ -1,9 +1,5 @@
 #include "Classes/characters/Mouse.h"
 
-#include "Classes/items/Items.h"
-#include "Classes/progress/Progress.h"
-#include "engine/audio/Audio.h"
-
 namespace {
 
 constexpr float kFrameDelay = 0.1f;
@@ -14,10 +10,6 @@ constexpr int kForever = -1;
 // (8 - k) mod 8: the sheet runs counter-clockwise from up, the directions clockwise.
 constexpr int directionOfSheetEntry(int k) {
     return (8 - k) % 8;
-}
-
-void playEffect(const char* name) {
-    if (Progress::soundOn()) ct::Audio::instance().playEffect(name);
 }
 
 }  // namespace
@@ -63,44 +55,4 @@ void Mouse::TouchedMove(ct::Vec2 p) {
 
 void Mouse::TouchedEnd(ct::Vec2 p) {
     drawnPath->onEnd(p);
-}
-
-bool Mouse::takeItem(Items& item) {
-    if (!item.node || !item.node->isVisible()) return false;
-    switch (item.kind) {
-        case Items::kCheese:
-            playEffect("crunch1.wav");
-            ++crumbCount;
-            pendingScore += kCheeseScore;
-            break;
-        case Items::kBigCheese:
-            playEffect("crunch2.wav");
-            ++cheeseCount;
-            pendingScore += kBigCheeseScore;
-            pickedSprite = item.sprite.get();
-            break;
-        case Items::kClock:
-            pendingTime += kClockSeconds;
-            pickedSprite = item.sprite.get();
-            break;
-        case Items::kPepper:
-            becomeFaster();
-            break;
-        case Items::kHeart:
-            break;
-        case Items::kCake:
-            pendingScore += kCakeScore;
-            break;
-        case Items::kDog:
-            playEffect("bark.wav");
-            dogBarkPending = true;
-            break;
-        case Items::kHat:
-            becomeImmortal();
-            break;
-        default:
-            return false;
-    }
-    item.node->setVisible(false);
-    return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Classes/frontend/MenuScene.h"
 #include "Classes/level/Utils.h"
+#include "Classes/play/RunLog.h"
 #include "Classes/progress/Progress.h"
 #include "Classes/text/LocalizedString.h"
 #include "engine/actions/Action.h"
@@ -59,6 +60,7 @@ ct::Vec2 IntroScene::landingPoint(int page, float w, float h) {
 
 bool IntroScene::init() {
     if (!Layer::init()) return false;
+    RunLog::instance().sceneEntered("IntroScene");
     win_ = ct::Director::instance().winSize();
     const float w = win_.width, h = win_.height;
 

@@ -6,13 +6,14 @@
 #include <array>
 #include <string_view>
 
+#include "Classes/play/ReplayTarget.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
 
-class IntroScene : public ct::Layer {
+class IntroScene : public ct::Layer, public ReplayTarget {
   public:
     static constexpr int kPages = 9;
     // Page pictures and text keys (picture 8 and text 0308 are not part of the slideshow).
@@ -28,11 +29,11 @@ class IntroScene : public ct::Layer {
 
     // What a replay asks of the running scene: the visible button of a replay name (null
     // when none); there is no room to address here.
-    ct::MenuItem* replayButton(std::string_view name) const {
+    ct::MenuItem* replayButton(std::string_view name) const override {
         return ct::MenuItem::findVisible(const_cast<IntroScene*>(this), name);
     }
-    bool roomToScreen(ct::Vec2, ct::Vec2&) const { return false; }
-    float cellSize() const { return 0; }
+    bool roomToScreen(ct::Vec2, ct::Vec2&) const override { return false; }
+    float cellSize() const override { return 0; }
 
     bool onTouchBegan(const ct::Touch&) { return true; }
     void onTouchMoved(const ct::Touch&) {}

@@ -1,6 +1,7 @@
 #include "Classes/frontend/LogoScene.h"
 
 #include "Classes/frontend/MenuScene.h"
+#include "Classes/play/RunLog.h"
 #include "engine/actions/Action.h"
 #include "engine/app/Director.h"
 #include "engine/render/Sprite.h"
@@ -20,6 +21,7 @@ ct::RefPtr<LogoScene> LogoScene::create() {
 
 bool LogoScene::init() {
     if (!Layer::init()) return false;
+    RunLog::instance().sceneEntered("LogoScene");
     const ct::Size win = ct::Director::instance().winSize();
     const ct::Vec2 centre{win.width * 0.5f, win.height * 0.5f};
 

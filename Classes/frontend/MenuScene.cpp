@@ -5,6 +5,7 @@
 
 #include "Classes/frontend/IntroScene.h"
 #include "Classes/level/Utils.h"
+#include "Classes/play/RunLog.h"
 #include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
 #include "Classes/text/Language.h"
@@ -135,6 +136,7 @@ ct::RefPtr<MenuScene> MenuScene::create() {
 
 bool MenuScene::init() {
     if (!Layer::init()) return false;
+    RunLog::instance().sceneEntered("MenuScene");
     win_ = ct::Director::instance().winSize();
 
     ct::KeyListener keys;

@@ -13,13 +13,14 @@
 #include <string_view>
 
 #include "Classes/level/GameConstants.h"
+#include "Classes/play/ReplayTarget.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
 
-class MenuScene : public ct::Layer {
+class MenuScene : public ct::Layer, public ReplayTarget {
   public:
     // What is in front: the home screen, a dialog, the house plan or a level grid.
     enum MenuState { kHome = 0, kExitDialog = 1, kOptions = 2, kWorldMap = 3, kLevelGrid = 4 };
@@ -35,11 +36,11 @@ class MenuScene : public ct::Layer {
 
     // What a replay asks of the running scene: the visible button of a replay name (null
     // when none); there is no room to address here.
-    ct::MenuItem* replayButton(std::string_view name) const {
+    ct::MenuItem* replayButton(std::string_view name) const override {
         return ct::MenuItem::findVisible(const_cast<MenuScene*>(this), name);
     }
-    bool roomToScreen(ct::Vec2, ct::Vec2&) const { return false; }
-    float cellSize() const { return 0; }
+    bool roomToScreen(ct::Vec2, ct::Vec2&) const override { return false; }
+    float cellSize() const override { return 0; }
 
     // Touches on the scene: the level rooms of the grid (buttons take their own touches first).
     bool onTouchBegan(const ct::Touch& touch);

@@ -189,7 +189,8 @@ bool Items::update(float dt, const ItemToucher& who, TiledMap* map, bool& tutori
             case kRedTube:
             case kYellowTube:
                 if (!mouse || fx->inTube()) break;
-                tutorialFlag = false;
+                // The tutorial's tube hint is about the green tubes only.
+                if (kind == kGreenTube) tutorialFlag = false;
                 playSound("tubeIn.wav");
                 fx->enterTube(kind);
                 blinkLevel = kTubeBlinkTop;
@@ -258,7 +259,7 @@ bool Items::update(float dt, const ItemToucher& who, TiledMap* map, bool& tutori
                 break;
         }
     }
-    if (who.isMouse && fx && isTube(kind)) {
+    if (who.isMouse && fx && game::isTubeKind(kind)) {
         if (fx->inTube()) {
             if (fx->inTubeOf(kind)) performBlinkTube();
         } else {
@@ -275,7 +276,7 @@ bool Items::TouchedEnd(ct::Vec2 p, const ItemToucher& mouse, TiledMap* map) {
     const float side = std::min(size.width, size.height);
     if (!(getDistance(p, getPosition()) < 2 * side)) return false;
     if (!mouse.effects || !mouse.effects->inTube()) return false;
-    if (!isTube(kind) || !mouse.effects->inTubeOf(kind)) return false;
+    if (!game::isTubeKind(kind) || !mouse.effects->inTubeOf(kind)) return false;
     playSound("tubeIn.wav");
     performTubeExit(map, mouse);
     return true;

@@ -188,8 +188,6 @@ class Items {
     // low + a random 32-bit number modulo (high - low); low when high <= low.
     static int randomValueBetween(int low, int high);
 
-    static bool isTube(int kind) { return kind >= kGreenTube && kind <= kYellowTube; }
-    static bool isArrow(int kind) { return kind >= kArrowUp && kind <= kArrowDown; }
     // Whether this kind lies flat on the floor (tubes, oil, holes, spikes, the door).
     static bool isFloorKind(int kind);
     // Pictures by kind for the kinds that have one name; null for the others.

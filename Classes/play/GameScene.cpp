@@ -1,5 +1,6 @@
 #include "Classes/play/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Classes/level/GameConstants.h"
@@ -13,6 +14,7 @@
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace {
@@ -352,34 +354,7 @@ bool GameScene::setUpLevel() {
                                                        : kSecondsOther;
     gui->init(this, bigCheeseTotal, seconds);
 
-    // The start spotlight; world 1 first shows the level's hint.
-    shadeLayer = ct::Layer::create();
-    shadeLayer->addChild(ct::ColorLayer::create({0, 0, 0, 127}, win.width, win.height));
-    addChild(shadeLayer);
-    shadowPending = true;
-    gui->pauseButtonMenu->setEnabled(false);
-    if (!tutorialShown) {
-        runAction(ct::sequence(ct::DelayTime::create(kShadingSeconds),
-                               ct::CallFunc::create([this] { CloseShading(); })));
-    } else {
-        tutorialBalloon = ct::Sprite::createWithSpriteFrameName("Baloon.png");
-        tutorialBalloon->setPosition(win.width / 2, win.height / 2);
-        const ct::Size panel = tutorialBalloon->contentSize();
-        ct::RefPtr<ct::Sprite> close = ct::Sprite::createWithSpriteFrameName("Game_Key_NO.png");
-        close->setScale(0.5f);
-        tutorialClose_ = ct::MenuItem::create(close.get(), [this](ct::MenuItem*) { CloseTutorial(); });
-        tutorialClose_->setPosition(50, panel.height);
-        tutorialMenu = ct::Menu::create({tutorialClose_.get()});
-        tutorialMenu->setPosition(0, 0);
-        tutorialBalloon->addChild(tutorialMenu);
-        ct::RefPtr<ct::Label> hint = Utils::sharedUtils()->createWithTTF(
-            LocalizedString("020" + std::to_string(level_)), font_, 32,
-            {panel.width - 100, panel.height - 30}, ct::TextHAlignment::Center, ct::TextVAlignment::Center);
-        hint->setColor({0, 0, 0});
-        hint->setPosition(panel.width / 2, panel.height / 2);
-        tutorialBalloon->addChild(hint);
-        addChild(tutorialBalloon, 3);
-    }
+    buildOverlays();
     return true;
 }
 
@@ -499,7 +474,6 @@ void GameScene::update(float dt) {
         for (Items* item : items) {
             if (item->sprite) item->sprite->pause();
         }
-        RunLog::instance().event("won");
         StartEndAnim();
         gui->paused = true;
         updateRecord();
@@ -598,8 +572,11 @@ void GameScene::update(float dt) {
         }
     }
     if (flagGiven && !tutorialFlag) {
-        // The first green tube of the tutorial's level 2: its second hint is shown here.
+        // The first green tube of the tutorial's level 2: play stops under its second hint.
         tutorialStep = false;
+        frozen = true;
+        pauseAll();
+        showSecondHint(tutorialArrow2.get());
     }
     updateRecord();
 }
@@ -695,32 +672,81 @@ void GameScene::StopExitAnim() {
     gameLayer->stopAllActions();
     frozen = false;
     if (door && door->glowSprite) door->glowSprite->setVisible(false);
-    // World 1, level 0 brings up its second hint here, once the tutorial overlays exist.
+    if (world_ == game::kTutorialWorld && level_ == 0 && tutorialBalloon2) {
+        // The level stays paused under the second hint until it is closed.
+        showSecondHint(tutorialArrow.get());
+        return;
+    }
     gui->ResumeGame();
     paused = false;
     resumeAll();
     if (!cameraFixed) cameraBackToMouse();
 }
 
+int GameScene::starsFor(int eaten, int total) {
+    if (eaten == total) return 3;  // also a level without small cheese
+    return eaten > total / 2 ? 2 : 1;
+}
+
+std::string GameScene::endTime(int seconds) {
+    const int minutes = seconds / 60, rest = seconds % 60;
+    return std::to_string(minutes) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+int GameScene::randomValueBetween(int low, int high) {
+    if (high <= low) return low;
+    return low + int(ct::rng().next32() % std::uint32_t(high - low));
+}
+
 void GameScene::StartEndAnim() {
-    // Stars from the small cheese eaten: all of them three, more than half two, else one.
-    const int eaten = mouse->crumbCount;
-    const int total = smallCheeseTotal_;
-    const int stars = eaten == total ? 3 : eaten > total / 2 ? 2 : 1;
+    const ct::Size win = ct::Director::instance().winSize();
+    endTimeLabel->setString(std::string(LocalizedString("0101")) + " " + endTime(gui->secondsElapsed));
     skipAllowed = false;
     if (Progress::soundOn()) {
         ct::Audio::instance().stopBackgroundMusic();
         ct::Audio::instance().playBackgroundMusic("win.mp3", false);
     }
-    Progress::recordWin(world_, level_, stars, gui->score);
+    endPanel->setVisible(true);
+    dimLayer->setVisible(true);
+    endPanel->runAction(ct::MoveTo::create(0.5, {win.width / 2, win.height / 2}));
+
+    // The stored stars rise only when beaten; the score is the latest win's.
+    const int earned = starsFor(mouse->crumbCount, smallCheeseTotal_);
+    Progress::recordWin(world_, level_, earned, gui->score);
+    RunLog::instance().event("won").add("stars", earned).add("score", gui->score);
     if (RunLog::Level* entry = RunLog::instance().level(record_)) {
         entry->won = true;
-        entry->stars = stars;
+        entry->stars = earned;
     }
-    // The end panel's show belongs here; the way out keeps its times.
-    const double skipAfter = stars == 1 ? 2.1 : stars == 2 ? 2.8 : 3.5;
-    runAction(ct::sequence(ct::DelayTime::create(skipAfter), ct::CallFunc::create([this] { canSkip(); })));
-    runAction(ct::sequence(ct::DelayTime::create(9), ct::CallFunc::create([this] { Exit(); })));
+
+    auto later = [this](double seconds, std::function<void()> call) {
+        runAction(ct::sequence(ct::DelayTime::create(seconds), ct::CallFunc::create(std::move(call))));
+    };
+    static constexpr double kStarAt[] = {0.8, 1.5, 2.2};
+    for (int slot = 0; slot < earned; ++slot) later(kStarAt[slot], [this, slot] { showStar(slot); });
+    later(earned == 1 ? 2.1 : earned == 2 ? 2.8 : 3.5, [this] { canSkip(); });
+    later(9, [this] { Exit(); });
+}
+
+void GameScene::showStar(int slot) {
+    ct::Sprite* flash = starFlashes[std::size_t(slot)].get();
+    ct::Sprite* star = stars[std::size_t(slot)].get();
+    flash->runAction(ct::spawn(ct::FadeIn::create(0.3), ct::ScaleTo::create(0.3, 1.0f)));
+    star->runAction(ct::sequence(ct::DelayTime::create(0.3), ct::FadeIn::create(0),
+                                 ct::spawn(ct::RotateBy::create(0.5, 1800), ct::FadeOut::create(0.5))));
+    const ct::Size win = ct::Director::instance().winSize();
+    const ct::Size panel = endPanel->contentSize();
+    for (const auto& bit : confetti) {
+        bit->stopAllActions();
+        bit->setPosition(panel.width / 2, panel.height / 2);
+        bit->setOpacity(0);
+        // A point of the screen, in the panel's own units.
+        const ct::Vec2 to = endPanel->convertToNodeSpace(
+            {float(randomValueBetween(0, int(win.width))), float(randomValueBetween(0, int(win.height)))});
+        bit->runAction(ct::sequence(ct::DelayTime::create(0.3), ct::FadeIn::create(0),
+                                    ct::spawn(ct::MoveTo::create(0.5, to), ct::RotateBy::create(0.5, 3600),
+                                              ct::FadeOut::create(0.5))));
+    }
 }
 
 void GameScene::Exit() {
@@ -743,8 +769,199 @@ void GameScene::CloseTutorial() {
     runAction(ct::sequence(ct::DelayTime::create(kShadingSeconds),
                            ct::CallFunc::create([this] { CloseShading(); })));
     if (tutorialBalloon) tutorialBalloon->setVisible(false);
+    // Level 0 points at the door again after the door show.
+    if (tutorialArrow && level_ != 0) tutorialArrow->setVisible(false);
     tutorialShown = false;
     if (tutorialMenu) tutorialMenu->setEnabled(false);
+}
+
+void GameScene::showSecondHint(ct::Sprite* arrow) {
+    if (!tutorialBalloon2) return;
+    tutorialMenu2->setEnabled(true);
+    tutorialBalloon2->setVisible(true);
+    if (arrow) arrow->setVisible(true);
+}
+
+void GameScene::CloseTutorial2() {
+    frozen = false;
+    if (tutorialBalloon2) tutorialBalloon2->setVisible(false);
+    if (tutorialArrow) tutorialArrow->setVisible(false);
+    if (tutorialArrow2) tutorialArrow2->setVisible(false);
+    if (tutorialMenu2) tutorialMenu2->setEnabled(false);
+    gui->ResumeGame();
+    paused = false;
+    resumeAll();
+    if (!cameraFixed) cameraBackToMouse();
+}
+
+ct::RefPtr<ct::Sprite> GameScene::makeBalloon(ct::Vec2 at, const std::string& textKey,
+                                              ct::RefPtr<ct::Menu>& menu, ct::RefPtr<ct::MenuItem>& close,
+                                              std::function<void()> onClose) {
+    ct::RefPtr<ct::Sprite> balloon = ct::Sprite::createWithSpriteFrameName("Baloon.png");
+    balloon->setPosition(at);
+    const ct::Size panel = balloon->contentSize();
+    ct::RefPtr<ct::Sprite> picture = ct::Sprite::createWithSpriteFrameName("Game_Key_NO.png");
+    picture->setScale(0.5f);
+    close = ct::MenuItem::create(picture.get(), [onClose = std::move(onClose)](ct::MenuItem*) { onClose(); });
+    close->setPosition(50, panel.height);
+    menu = ct::Menu::create({close.get()});
+    menu->setPosition(0, 0);
+    balloon->addChild(menu);
+    if (!textKey.empty()) {
+        ct::RefPtr<ct::Label> text = Utils::sharedUtils()->createWithTTF(
+            LocalizedString(textKey), font_, 32, {panel.width - 100, panel.height - 30},
+            ct::TextHAlignment::Center, ct::TextVAlignment::Center);
+        text->setColor({0, 0, 0});
+        text->setPosition(panel.width / 2, panel.height / 2);
+        balloon->addChild(text);
+    }
+    return balloon;
+}
+
+ct::RefPtr<ct::Sprite> GameScene::makeArrow(const char* picture, ct::Vec2 anchor, ct::Vec2 at) {
+    ct::RefPtr<ct::Sprite> arrow = ct::Sprite::createWithSpriteFrameName(picture);
+    arrow->setAnchorPoint(anchor);
+    arrow->setPosition(at);
+    return arrow;
+}
+
+void GameScene::buildOverlays() {
+    const ct::Size win = ct::Director::instance().winSize();
+    dimLayer = ct::ColorLayer::create({0, 0, 0, 128}, win.width, win.height);
+    dimLayer->setVisible(false);
+    addChild(dimLayer);
+
+    // The end panel waits above the screen with its stars and confetti unseen.
+    endPanel = ct::Sprite::createWithSpriteFrameName("Skin.png");
+    endPanel->setPosition(win.width * 0.5f, win.height * 2);
+    endPanel->setVisible(false);
+    const ct::Size panel = endPanel->contentSize();
+    ct::RefPtr<ct::Sprite> plate = ct::Sprite::createWithSpriteFrameName("Label.png");
+    plate->setPosition(panel.width * 0.5f, panel.height - 50);
+    endPanel->addChild(plate);
+    ct::RefPtr<ct::Label> title = Utils::sharedUtils()->createWithTTF(LocalizedString("0100"), font_, 32);
+    title->setColor({0, 0, 0});
+    title->setPosition(plate->contentSize().width / 2, plate->contentSize().height / 2);
+    plate->addChild(title);
+    endTimeLabel = Utils::sharedUtils()->createWithTTF(LocalizedString("0101"), font_, 32);
+    endTimeLabel->setColor({0, 0, 0});
+    endTimeLabel->setPosition(plate->contentSize().width * 0.5f, 100);
+    endPanel->addChild(endTimeLabel);
+    confetti.clear();
+    for (int i = 0; i < kConfettiCount; ++i) {
+        ct::RefPtr<ct::Sprite> bit =
+            ct::Sprite::createWithSpriteFrameName(i % 2 == 0 ? "Particle1.png" : "Particle2.png");
+        bit->setPosition(panel.width / 2, panel.height / 2);
+        bit->runAction(ct::FadeOut::create(0.1));
+        endPanel->addChild(bit);
+        confetti.push_back(bit);
+    }
+    for (std::size_t slot = 0; slot < 3; ++slot) {
+        starFlashes[slot] = ct::Sprite::createWithSpriteFrameName("ImpactFX.png");
+        starFlashes[slot]->setPosition(kStarPoints[slot]);
+        starFlashes[slot]->runAction(ct::FadeOut::create(0.1));
+        endPanel->addChild(starFlashes[slot]);
+    }
+    static constexpr const char* kStarPictures[] = {"Game_Star1.png", "Game_Star2.png", "Game_Star3.png"};
+    for (std::size_t slot = 0; slot < 3; ++slot) {
+        stars[slot] = ct::Sprite::createWithSpriteFrameName(kStarPictures[slot]);
+        stars[slot]->setPosition(kStarPoints[slot]);
+        stars[slot]->runAction(ct::FadeOut::create(0.1));
+        stars[slot]->runAction(ct::ScaleTo::create(0.1, 1.4f));
+        endPanel->addChild(stars[slot]);
+    }
+    addChild(endPanel);
+
+    // The first hint balloon exists in every world; only world 1 shows it.
+    const bool tutorial = world_ == game::kTutorialWorld;
+    tutorialBalloon =
+        makeBalloon({win.width / 2, win.height / 2}, tutorial ? "020" + std::to_string(level_) : "",
+                    tutorialMenu, tutorialClose_, [this] { CloseTutorial(); });
+    addChild(tutorialBalloon, 3);
+
+    shadeLayer = ct::Layer::create();
+    shadeLayer->addChild(ct::ColorLayer::create({0, 0, 0, 127}, win.width, win.height));
+    addChild(shadeLayer);
+    shadowPending = true;
+    gui->pauseButtonMenu->setEnabled(false);
+
+    if (!tutorial) {
+        runAction(ct::sequence(ct::DelayTime::create(kShadingSeconds),
+                               ct::CallFunc::create([this] { CloseShading(); })));
+        tutorialBalloon->setVisible(false);
+        tutorialMenu->setEnabled(false);
+        return;
+    }
+    tutorialStep = false;
+    tutorialArrow2 = nullptr;
+    const ct::Size balloon = tutorialBalloon->contentSize();
+    auto pictures = [&](std::initializer_list<const char*> names, float scale) {
+        const float offsets[] = {names.size() == 1 ? 0.0f : -60.0f, 60.0f};
+        std::size_t i = 0;
+        for (const char* name : names) {
+            ct::RefPtr<ct::Sprite> picture = ct::Sprite::createWithSpriteFrameName(name);
+            picture->setScale(scale);
+            picture->setPosition(balloon.width * 0.5f + offsets[i++], 90);
+            tutorialBalloon->addChild(picture);
+        }
+    };
+    auto second = [&](const char* key) {
+        tutorialBalloon2 = makeBalloon({win.width * 0.5f + 100, win.height * 0.5f}, key, tutorialMenu2,
+                                       tutorialClose2_, [this] { CloseTutorial2(); });
+        tutorialBalloon2->setVisible(false);
+        tutorialMenu2->setEnabled(false);
+        addChild(tutorialBalloon2);
+    };
+    switch (level_) {
+        case 0:
+            pictures({"bigcheese.png"}, 1.3f);
+            second("0210");
+            if (door) {
+                tutorialArrow =
+                    makeArrow("arrowLt.png", {0, 0.5f}, screenPositionOf(door->node.get()) + ct::Vec2{16, 0});
+                tutorialArrow->setVisible(false);
+                addChild(tutorialArrow, 3);
+            }
+            break;
+        case 1:
+            pictures({"trap.png", "oil.png"}, 1.3f);
+            break;
+        case 2: {
+            tutorialStep = true;
+            second("0211");
+            if (!tutorialTubes.empty()) {
+                auto byHeight = [](const Items* a, const Items* b) { return a->position.y < b->position.y; };
+                const Items* lowest = *std::min_element(tutorialTubes.begin(), tutorialTubes.end(), byHeight);
+                const Items* highest =
+                    *std::max_element(tutorialTubes.begin(), tutorialTubes.end(), byHeight);
+                tutorialArrow2 = makeArrow("arrowLt.png", {0, 0.5f},
+                                           screenPositionOf(lowest->node.get()) + ct::Vec2{16, 0});
+                tutorialArrow2->setVisible(false);
+                addChild(tutorialArrow2, 3);
+                tutorialArrow = makeArrow("arrowUp.png", {0.5f, 1}, screenPositionOf(highest->node.get()));
+                addChild(tutorialArrow);
+            }
+            tutorialBalloon->setPosition(win.width * 0.5f - 100, win.height * 0.5f);
+            break;
+        }
+        case 3:
+            pictures({"vase.png", "plant.png"}, 1.3f);
+            break;
+        case 4:
+            pictures({"time.png"}, 1.3f);
+            break;
+        case 5:
+            pictures({"R_Idle_04.png"}, 0.7f);
+            break;
+        case 7:
+            pictures({"pepper.png"}, 1.3f);
+            break;
+        case 8:
+            pictures({"B_Idle_04.png", "R_Idle_04.png"}, 0.7f);
+            break;
+        default:
+            break;
+    }
 }
 
 void GameScene::CreateShadow(ct::Vec2 p) {
@@ -897,6 +1114,7 @@ float GameScene::cellSize() const {
 
 ct::MenuItem* GameScene::replayButton(std::string_view name) const {
     if (name == "hint") return tutorialClose_.get();
+    if (name == "hint2") return tutorialClose2_.get();
     return gui ? gui->button(name) : nullptr;
 }
 

@@ -5,6 +5,8 @@
 // item against every character), turns the finger into routes, camera drags and tube
 // exits, and handles defeat and restart. The end panel, the tutorial hints beyond the first
 // one and the level's exit to the menu hang off StartEndAnim, StopExitAnim and Exit.
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,12 +60,19 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     bool levelWon = false;
     bool panning = false;
     bool frozen = false;
+    ct::RefPtr<ct::Sprite> endPanel;
+    std::array<ct::RefPtr<ct::Sprite>, 3> starFlashes;
+    std::array<ct::RefPtr<ct::Sprite>, 3> stars;
     ct::RefPtr<ct::Sprite> cheeseFlyer;
     ct::RefPtr<ct::Label> timeFlyer;
     ct::RefPtr<ct::Sprite> roomSprite;
-    ct::RefPtr<ct::Sprite> tutorialBalloon;
-    std::vector<Items*> tutorialTubes;
+    ct::RefPtr<ct::Sprite> tutorialBalloon, tutorialBalloon2;
+    ct::RefPtr<ct::Sprite> tutorialArrow, tutorialArrow2;
     bool tutorialStep = false;
+    std::vector<Items*> tutorialTubes;
+    std::vector<ct::RefPtr<ct::Sprite>> confetti;
+    ct::RefPtr<ct::Label> endTimeLabel;
+    ct::RefPtr<ct::ColorLayer> dimLayer;
     bool paused = false;
     bool skipAllowed = false;
     bool tutorialShown = false;
@@ -71,8 +80,12 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     bool shadingActive = false;
     ct::RefPtr<ct::Node> cameraTarget;
     std::unique_ptr<Gui> gui;
-    ct::RefPtr<ct::Menu> tutorialMenu;
+    ct::RefPtr<ct::Menu> tutorialMenu, tutorialMenu2;
     bool cameraFixed = false;
+
+    // The end panel's confetti and where its stars stand on it.
+    static constexpr int kConfettiCount = 45;
+    static constexpr std::array<ct::Vec2, 3> kStarPoints{{{223, 245}, {367, 301}, {525, 247}}};
 
     // A scene holding a new level layer for the stored "World" and "Level"; null (logged)
     // when the level cannot be set up (missing or broken files, no door or mouse start).
@@ -86,11 +99,14 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void performDeath();
     void StartExitAnim();
     void StopExitAnim();
-    // The level is won: stars and score recorded, the way out scheduled.
+    // The level is won: the end panel with the time, stars and score recorded, the star
+    // show, and the way out (a touch once skipping is allowed, or after 9 s).
     void StartEndAnim();
+    void showStar(int slot);
     void canSkip() { skipAllowed = true; }
     void Exit();
     void CloseTutorial();
+    void CloseTutorial2();
     void CreateShadow(ct::Vec2 p);
     void CloseShading();
     void FollowMouse();
@@ -113,6 +129,13 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     int level() const { return level_; }
     const std::string& levelName() const { return levelName_; }
     int deaths() const { return deaths_; }
+
+    // Stars of a won level from the small cheese eaten out of the level's total.
+    static int starsFor(int eaten, int total);
+    // The end panel's time line after its localized lead-in: 75 s gives "1:15".
+    static std::string endTime(int seconds);
+    // low + (a random 32-bit number modulo (high - low)); low when high is not above it.
+    static int randomValueBetween(int low, int high);
 
   private:
     // How the items reach the mouse and the cats.
@@ -169,6 +192,12 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
 
     GameScene() = default;
     bool setUpLevel();
+    // The end panel, the hint balloons and the shade, then the hint or the shading intro.
+    void buildOverlays();
+    ct::RefPtr<ct::Sprite> makeBalloon(ct::Vec2 at, const std::string& textKey, ct::RefPtr<ct::Menu>& menu,
+                                       ct::RefPtr<ct::MenuItem>& close, std::function<void()> onClose);
+    ct::RefPtr<ct::Sprite> makeArrow(const char* picture, ct::Vec2 anchor, ct::Vec2 at);
+    void showSecondHint(ct::Sprite* arrow);
     void makeCat(std::vector<std::unique_ptr<Cat>>& into, std::unique_ptr<Cat>* single, int kind,
                  const AstarNode& cell);
     template <class F>
@@ -189,7 +218,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     std::vector<std::unique_ptr<CatEffects>> catEffects_;  // hero, cats, second cats
     std::vector<std::pair<Cat*, CatEffects*>> allCats_;    // in the loop's item-test order
     std::unique_ptr<LoggedWalker> walker_;
-    ct::RefPtr<ct::MenuItem> tutorialClose_;
+    ct::RefPtr<ct::MenuItem> tutorialClose_, tutorialClose2_;
     std::string levelName_;
     std::string font_;
     int world_ = 0;

@@ -58,8 +58,9 @@ VellSplinePath& VellSplinePath::operator+=(ct::Vec2 p) {
     const float d = lastPoint.distance(p);
     if (d <= (nearItem ? kSpacingNearItem : kSpacing)) return *this;
     if (GetMilliSpan(lastTime) <= kMinMillisBetweenPoints) return *this;
-    // A point that is not a number has no cell.
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return *this;
+    // A point that is not a number, or far beyond any room, has no cell.
+    constexpr float kFarBeyondAnyRoom = 1e8f;
+    if (!(std::fabs(p.x) < kFarBeyondAnyRoom) || !(std::fabs(p.y) < kFarBeyondAnyRoom)) return *this;
 
     const float ts = static_cast<float>(map->tileSize);
     const ct::Vec2 from = cellOf(lastPoint);

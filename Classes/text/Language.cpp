@@ -49,6 +49,6 @@ int languageNumberForCode(std::string_view code) {
 
 int currentLanguage() {
     const std::string code = ct::preferredLanguageCode();
-    ct::logf("VELL Application1 %s", code.c_str());
+    ct::tracef("VELL Application1 %s", code.c_str());  // asked at every label: a trace line
     return languageNumberForCode(code);
 }

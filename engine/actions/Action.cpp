@@ -251,6 +251,11 @@ void Animate::update(float t) {
     }
 }
 
+void Follow::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    step(0);
+}
+
 void Follow::step(float) {
     if (!target_ || !followed_) return;
     const Size visible = Director::instance().winSize();

@@ -70,6 +70,8 @@ class MoveBy : public MoveTo {
         return RefPtr<MoveBy>(new MoveBy(duration, delta));
     }
     void startWithTarget(Node* target) override;
+    // The move of the next run: an action kept for reuse can go a new way each time.
+    void setDelta(Vec2 delta) { delta_ = delta; }
 
   private:
     MoveBy(double duration, Vec2 delta) : MoveTo(duration, {}), delta_(delta) {}
@@ -255,6 +257,9 @@ class Follow : public Action {
     static RefPtr<Follow> create(Node* followed, Rect bounds) {
         return RefPtr<Follow>(new Follow(followed, bounds));
     }
+    // The target takes its place at once, so whatever reads positions before the first
+    // action step of the frame (the frame's updates) sees it where it will be drawn.
+    void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return false; }
 

@@ -31,6 +31,8 @@ KeyCode keyCodeOf(SDL_Keycode key) {
             return KeyCode::Enter;
         case SDLK_SPACE:
             return KeyCode::Space;
+        case SDLK_F3:
+            return KeyCode::F3;
         case SDLK_F11:
             return KeyCode::F11;
         default:

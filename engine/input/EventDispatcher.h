@@ -20,7 +20,7 @@ struct Touch {
     Vec2 startLocation;     // where the touch began
 };
 
-enum class KeyCode { Unknown, Back, Left, Right, Up, Down, Enter, Space, F11 };
+enum class KeyCode { Unknown, Back, Left, Right, Up, Down, Enter, Space, F3, F11 };
 
 enum class TouchPhase { Began, Moved, Ended };
 

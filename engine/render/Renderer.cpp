@@ -228,7 +228,14 @@ void Renderer::fillQuad(Size size, const Affine& toDesign, Color4B color) {
         const float y0 = m.ty, y1 = m.ty + m.d * size.height;
         const SDL_FRect rect{std::fmin(x0, x1), std::fmin(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-        SDL_RenderFillRectF(renderer_, &rect);
+        if (color.a == 255) {
+            // Fully opaque: a plain fill, far quicker than blending every pixel in software.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRectF(renderer_, &rect);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_RenderFillRectF(renderer_, &rect);
+        }
         return;
     }
     const SDL_Color c{color.r, color.g, color.b, color.a};

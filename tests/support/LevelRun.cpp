@@ -4,6 +4,7 @@
 
 #include "Classes/level/Utils.h"
 #include "Classes/play/RunLog.h"
+#include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
 #include "engine/app/Director.h"
 #include "engine/core/Clock.h"
@@ -35,6 +36,7 @@ LevelRun::LevelRun(const std::string& dataDir) {
     RunLog::instance().clear();
     RunLog::instance().setEnabled(true);
     Progress::setSoundOn(true);
+    SceneFlow::level = [] { return GameScene::scene(); };
 }
 
 LevelRun::~LevelRun() {
@@ -43,6 +45,7 @@ LevelRun::~LevelRun() {
     SpriteFrameCache::instance().removeAll();
     Utils::purgeUtils();
     setClockSource({});
+    SceneFlow::level = nullptr;
     RunLog::instance().setEnabled(false);
     RunLog::instance().clear();
 }

@@ -21,6 +21,7 @@ hiding places, pickups) and a seed. From it the generator:
 2. places the mouse, the door far from it, big and small cheeses spread out, cats on patrol
    routes (a straight walk that turns back, or a loop round furniture), hiding places near
    the routes, tubes in niches between two small pieces of furniture, and the world's traps;
+   no cat's route has a line of sight to the mouse's start, so the player can always wait there;
 3. plays it roughly (sim.py): a mouse walking at 110 units/s must find an order of the
    cheeses, waits and hiding places that takes it to the door unseen within the world's
    time, with slack; a straight stroke from the mouse to each big cheese and the door must
@@ -437,7 +438,7 @@ class Layout:
         kinds = [HERO] * self.d.get("hero", 0) + [BLACK] * self.d.get("black", 0) + [ROBOT] * self.d.get("robot", 0)
         taken = set()
         for i, kind in enumerate(kinds):
-            options = self.route_options(start, taken)
+            options = self.route_options(start, taken) or self.route_options(start, taken, hidden_start=False)
             if not options:
                 raise LayoutError("no room for a cat's route")
             pts, closed = self.rnd.choice(options[:12])
@@ -447,14 +448,19 @@ class Layout:
             self.routes.append((name, closed, pts, kind))
             self.items[pts[0]] = kind
 
-    def route_options(self, start, taken):
+    def route_options(self, start, taken, hidden_start=True):
         floor = set(self.floor_cells())
         out = []
         loops_wanted = self.d.get("loops", 0.3)
+        sight = sim.World(self.W, self.H, set(self.wall) | set(self.furn), set(), {}, [], {})
+        around = [(start[0] + dx, start[1] + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+        around = [c for c in around if c in floor]
 
         def ok(cells):
+            # No cat may see the mouse where it starts, whatever the moment it begins.
             return all(c in floor and c not in taken and math.dist(c, start) > 4 for c in cells) and \
-                not any(c in self.items and self.items[c] not in (CHEESE,) for c in cells)
+                not any(c in self.items and self.items[c] not in (CHEESE,) for c in cells) and \
+                (not hidden_start or all(sight.sight_blocked(c, a) for c in cells for a in around))
 
         # Straight walks that turn back.
         for y in range(1, self.H - 1):

@@ -266,6 +266,7 @@ def plan(world, start, targets, door, hides, limit, orders):
                 ok = False
                 break
             done = None
+            searched = False
             for wait in [w * 0.5 for w in range(0, 41)]:
                 arrive = world.walk(leg, t, wait, hidden_here)
                 if arrive is not None:
@@ -283,7 +284,7 @@ def plan(world, start, targets, door, hides, limit, orders):
                         for wait2 in [w * 0.5 for w in range(0, 41)]:
                             arrive2 = world.walk(b, arrive, wait2, True)
                             if arrive2 is not None:
-                                done = (wait, arrive2, (h, wait2))
+                                done = (wait, arrive2, (h, wait2, a, b))
                                 break
                         if done:
                             break
@@ -304,17 +305,21 @@ def plan(world, start, targets, door, hides, limit, orders):
                         if c in world.tubes and math.dist(c, n) > 1.5:
                             steps.append(("tube", c, n))
                     done = (0, arrive, None)
+                    searched = True
             if done is None:
                 ok = False
                 break
             wait, arrive, via = done
             if wait:
                 steps.append(("wait", wait, here))
+            rides = lambda cells: [("tube", p, q) for p, q in zip(cells, cells[1:])
+                                   if p in world.tubes and math.dist(p, q) > 1.5]
             if via:
+                steps += rides(via[2])
                 steps.append(("hide", via[0], via[1]))
-            for a, b in zip(leg, leg[1:]):
-                if a in world.tubes and math.dist(a, b) > 1.5:
-                    steps.append(("tube", a, b))
+                steps += rides(via[3])
+            elif not searched:
+                steps += rides(leg)
             steps.append(("go", goal))
             t, here = arrive, goal
             hidden_here = False

@@ -30,7 +30,7 @@ THEMES = {
         wall_top=[O + "WindowSmall.png", O + "PicModernArt1.png", O + "PicModernArt3.png"],
         wall_inner=[O + "PicGreen.png"], decor=[O + "FloorGlossy1.png", O + "FloorGlossy3.png"]),
     "hall": dict(
-        walls="Walls01", floors={(15, 10): "Floor01", (20, 13): "Floor02", (24, 16): "Floor04", (30, 20): "Floor13"},
+        walls="Walls01", floors={(15, 10): "Floor01", (20, 13): "Floor02", (24, 16): "Floor04", (30, 20): "Floor12"},
         against=[O + "ComoBrown.png", O + "Showcase.png", O + "Shelf.png", O + "ComoBooks.png"],
         free=[O + "TableGlass.png", O + "TablePlant.png", O + "Boxes.png"],
         small=[O + "Lamp.png", O + "LampElegant.png", O + "BoxesSmall.png"],
@@ -62,7 +62,7 @@ THEMES = {
         wall_top=[O + "Worldmap.png", O + "PicMen.png", O + "PicHouse.png", O + "BlackWindow.png"],
         wall_inner=[O + "PicGreen.png"], decor=[]),
     "attic": dict(
-        walls="Walls01", floors={(20, 13): "Floor03", (24, 16): "Floor04", (30, 20): "Floor14"},
+        walls="Walls01", floors={(20, 13): "Floor03", (24, 16): "Floor04", (30, 20): "Floor13"},
         against=[O + "PixBoxes.png", O + "ComoBrown.png", O + "Shelf.png"],
         free=[O + "Boxes.png", O + "PixBoxes.png", O + "Boxes.png"],
         small=[O + "BoxesSmall.png", O + "Books.png"],
@@ -70,7 +70,7 @@ THEMES = {
         wall_top=[O + "BlackWindow.png", O + "WindowSmall.png"], wall_inner=[O + "PicGreen.png"],
         decor=[O + "Crack1.png", O + "Crack2.png", O + "Glass.png"], corners=[O + "Web.png"]),
     "dining": dict(
-        walls="Walls03", floors={(15, 10): "Floor01", (20, 13): "Floor04", (24, 16): "Floor02", (30, 20): "Floor12"},
+        walls="Walls03", floors={(15, 10): "Floor01", (20, 13): "Floor04", (24, 16): "Floor02", (30, 20): "Floor14"},
         against=[O + "Showcase.png", O + "ComoTray.png", O + "ComoFruits.png", O + "SofaSmall.png"],
         free=[O + "TableBrown.png", O + "Table2Plants.png", O + "TableRed.png", O + "TableVase.png"],
         small=[O + "LampElegant.png", O + "Lamp.png"],
@@ -199,7 +199,8 @@ LEVELS = {
         lv("the hero at dinner", L, split=3, hero=1, black=2, robot=2, oil=3, slow=2, hide=3, cheese=9, big=2),
         lv("traps and tubes", L, split=4, sealed=2, tubes=1, black=3, robot=1, spikes=3, traps=1, hide=3, cheese=10,
            big=2),
-        lv("the banquet", XL, split=4, sealed=2, hero=1, black=3, robot=2, oil=3, spikes=3, hide=4, cheese=11, big=2),
+        lv("the banquet", XL, split=5, sealed=2, cover=1, hero=1, black=2, robot=2, oil=3, spikes=3, hide=5, cheese=11,
+           big=2, seed=1028),
         lv("the grand dinner", XL, split=5, sealed=2, tubes=1, hero=1, black=3, robot=2, slow=3, spikes=4, hide=6,
            cheese=12, big=3),
     ],
@@ -216,6 +217,6 @@ LEVELS = {
         lv("the whole upstairs", XL, split=5, sealed=2, tubes=2, hero=1, black=4, robot=2, oil=3, spikes=3, hide=5,
            cheese=12, big=3),
         lv("the last room of the house", XL, split=6, sealed=3, tubes=2, hero=1, black=4, robot=2, slow=3, oil=3,
-           spikes=4, traps=1, hide=7, cheese=12, big=3),
+           spikes=4, traps=1, hide=7, cheese=12, big=3, seed=1119),
     ],
 }

@@ -1,0 +1,299 @@
+// The end of a level and the tutorial world: the star rule and what a win writes, the end
+// panel and its way out, the hint balloons of world 1 and the start spotlight.
+#include <gtest/gtest.h>
+
+#include "Classes/play/RunLog.h"
+#include "Classes/play/SceneFlow.h"
+#include "Classes/progress/Progress.h"
+#include "engine/settings/Settings.h"
+#include "map_file_fixture.h"
+#include "support/LevelRun.h"
+#include "support/Strokes.h"
+
+namespace ct::test {
+namespace {
+
+const std::vector<std::pair<char, std::int32_t>> kObjects = {
+    {'M', 200}, {'c', 101}, {'B', 102}, {'D', 103}, {'g', 104}, {'b', 105},
+};
+
+MapFileFixture drawn(const std::vector<std::string>& rows) {
+    MapFileFixture map(std::int32_t(rows[0].size()), std::int32_t(rows.size()), 64);
+    map.draw(rows, kObjects);
+    return map;
+}
+
+// A room with no big cheese (the door opens at once) and `total` small cheeses: `onPath` of
+// them on row 2 between the mouse and the door, the rest two rows above, out of the way.
+std::vector<std::string> cheeseRoom(int total, int onPath) {
+    const std::string wall(20, '#'), open = "#" + std::string(18, '.') + "#";
+    std::string path = open, far = open;
+    path[2] = 'M';
+    for (int i = 0; i < onPath; ++i) path[std::size_t(4 + i)] = 'c';
+    path[17] = 'D';
+    for (int i = 0; i < total - onPath; ++i) far[std::size_t(4 + i)] = 'c';
+    return {wall, open, far, open, open, path, open, wall};
+}
+
+// Starts at frame 400: the spotlight and the door show are over by then.
+std::string walkToTheDoor() {
+    std::uint64_t f = 400;
+    return stroke(f, {cell(2, 2), cell(17, 2)});
+}
+
+void forgetLevel(int world, int level) {
+    Settings::instance().setInt(Progress::starsKey(world, level), 0);
+    Progress::clearShowFlags();
+}
+
+TEST(LevelEnd, StarsFollowTheSmallCheeseEatenAndAreStored) {
+    struct Case {
+        int total, eaten, stars;
+    };
+    const Case cases[] = {{10, 10, 3}, {10, 6, 2}, {10, 5, 1}, {1, 0, 1}, {0, 0, 3}};
+    int level = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.eaten << " of " << c.total);
+        forgetLevel(2, level);
+        LevelRun run;
+        run.writeLevel(2, level, drawn(cheeseRoom(c.total, c.eaten)), 20, 8);
+        ASSERT_TRUE(run.start(2, level));
+        ASSERT_TRUE(run.script(walkToTheDoor()));
+        ASSERT_TRUE(run.runUntil([&] { return run.count("won") == 1; }, 1200)) << run.json();
+        const auto won = run.events("\"type\": \"won\"");
+        EXPECT_NE(won[0].find("\"stars\": " + std::to_string(c.stars)), std::string::npos) << won[0];
+        EXPECT_NE(won[0].find("\"score\": " + std::to_string(100 * c.eaten)), std::string::npos) << won[0];
+        EXPECT_EQ(Progress::stars(2, level), c.stars);
+        EXPECT_EQ(Progress::levelScore(2, level), 100 * c.eaten);
+        EXPECT_TRUE(Progress::mustShowStar());
+        EXPECT_FALSE(Progress::mustShowLevel());
+        EXPECT_EQ(Progress::mustShowStarWorld(), 2);
+        EXPECT_EQ(Progress::mustShowStarLevel(), level);
+        EXPECT_EQ(Progress::mustShowStarStars(), c.stars);
+        ++level;
+    }
+}
+
+TEST(LevelEnd, AWeakerWinKeepsTheStarsButNotTheScore) {
+    forgetLevel(2, 7);
+    {
+        LevelRun run;
+        run.writeLevel(2, 7, drawn(cheeseRoom(4, 4)), 20, 8);
+        ASSERT_TRUE(run.start(2, 7));
+        ASSERT_TRUE(run.script(walkToTheDoor()));
+        ASSERT_TRUE(run.runUntil([&] { return run.count("won") == 1; }, 1200));
+    }
+    Progress::clearShowFlags();
+    LevelRun run;
+    run.writeLevel(2, 7, drawn(cheeseRoom(4, 1)), 20, 8);
+    ASSERT_TRUE(run.start(2, 7));
+    ASSERT_TRUE(run.script(walkToTheDoor()));
+    ASSERT_TRUE(run.runUntil([&] { return run.count("won") == 1; }, 1200));
+    EXPECT_EQ(Progress::stars(2, 7), 3);
+    EXPECT_EQ(Progress::levelScore(2, 7), 100);
+    EXPECT_TRUE(Progress::mustShowLevel());
+    EXPECT_FALSE(Progress::mustShowStar());
+    EXPECT_EQ(Progress::mustShowStarStars(), 1);
+}
+
+TEST(LevelEnd, TimeLineReadsMinutesAndTwoDigitSeconds) {
+    const std::pair<int, const char*> cases[] = {{75, "1:15"}, {65, "1:05"}, {0, "0:00"}, {600, "10:00"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(GameScene::endTime(seconds), text) << seconds;
+}
+
+TEST(LevelEnd, TheEndPanelShowsItsStarsAndATouchLeavesOnlyOnceSkippingIsAllowed) {
+    forgetLevel(2, 8);
+    // The way out leads to a plain scene here.
+    const SceneFlow::Maker menu = SceneFlow::menu;
+    SceneFlow::menu = [] { return Scene::create(); };
+    LevelRun run;
+    run.writeLevel(2, 8, drawn(cheeseRoom(2, 2)), 20, 8);
+    ASSERT_TRUE(run.start(2, 8));
+    ASSERT_TRUE(run.script(walkToTheDoor()));
+    ASSERT_TRUE(run.runUntil([&] { return run.count("won") == 1; }, 1200));
+    GameScene* game = run.game();
+    EXPECT_TRUE(game->endPanel->isVisible());
+    EXPECT_TRUE(game->dimLayer->isVisible());
+    EXPECT_EQ(game->endTimeLabel->string().substr(game->endTimeLabel->string().size() - 4),
+              GameScene::endTime(game->gui->secondsElapsed));
+    ASSERT_EQ(game->confetti.size(), std::size_t(GameScene::kConfettiCount));
+
+    // Three stars: the last lands after 2.2 s and skipping is allowed after 3.5 s.
+    const std::uint64_t won = run.frame();
+    run.runTo(won + 75);  // 1.25 s: the first star's flash has come up, the others not
+    EXPECT_GT(game->starFlashes[0]->opacity(), 200);
+    EXPECT_EQ(game->starFlashes[2]->opacity(), 0);
+    EXPECT_FALSE(game->skipAllowed);
+    ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap 480 320\n"));
+    run.runTo(run.frame() + 3);
+    ASSERT_EQ(run.game(), game) << "a touch during the star show does nothing";
+
+    run.runTo(won + 215);  // past 3.5 s
+    EXPECT_TRUE(game->skipAllowed);
+    for (const auto& flash : game->starFlashes) EXPECT_GT(flash->opacity(), 200);
+    EXPECT_TRUE(run.screenshot(CRUMBTRAIL_BINARY_DIR "/level-end-panel.png"));
+    ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap 480 320\n"));
+    run.runTo(run.frame() + 3);
+    EXPECT_EQ(run.game(), nullptr) << "the level is left at once";
+    SceneFlow::menu = menu;
+}
+
+// World 1 levels: the hint balloon is up at the start and stops everything until closed.
+const std::vector<std::string> kTutorialRoom = {
+    "################",  //
+    "#..............#",  // row 6
+    "#..............#",  // row 5
+    "#.M.......B..D.#",  // row 4
+    "#..............#",  // row 3
+    "#..............#",  // row 2
+    "#..............#",  // row 1
+    "################",
+};
+
+TEST(Tutorial, TheFirstHintHoldsTouchesUntilClosedThenATouchNearTheMouseStartsPlay) {
+    LevelRun run;
+    run.writeLevel(1, 4, drawn(kTutorialRoom), 16, 8);
+    ASSERT_TRUE(run.start(1, 4, true));
+    run.runTo(5);
+    GameScene* game = run.game();
+    ASSERT_TRUE(game->tutorialShown);
+    EXPECT_TRUE(game->tutorialBalloon->isVisible());
+    EXPECT_EQ(game->tutorialArrow, nullptr);
+    EXPECT_TRUE(run.screenshot(CRUMBTRAIL_BINARY_DIR "/level-tutorial-hint.png"));
+
+    // A stroke while the hint is up draws nothing.
+    std::uint64_t f = 10;
+    ASSERT_TRUE(run.script(stroke(f, {cell(2, 4), cell(5, 4)})));
+    run.runTo(f + 30);
+    EXPECT_EQ(run.count("waypoint"), 0);
+    EXPECT_TRUE(game->shadingActive);
+
+    ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap button hint\n"));
+    run.runTo(run.frame() + 3);
+    EXPECT_FALSE(game->tutorialShown);
+    EXPECT_FALSE(game->tutorialBalloon->isVisible());
+    EXPECT_TRUE(game->shadingActive) << "the spotlight stays 2.5 s after the hint";
+    EXPECT_FALSE(game->gui->pauseButtonMenu->isEnabled());
+    const int left = game->gui->secondsLeft;
+    f = run.frame();
+    ASSERT_TRUE(run.script(std::to_string(f) + " tap room 150 256\n"));
+    run.runTo(f + 2);
+    EXPECT_FALSE(game->shadingActive) << "a touch near the mouse closes the spotlight";
+    EXPECT_TRUE(game->gui->pauseButtonMenu->isEnabled());
+    run.runTo(f + 130);
+    EXPECT_LT(game->gui->secondsLeft, left) << "the countdown runs";
+}
+
+const std::vector<std::string> kTubesRoom = {
+    "################",  //
+    "#..#g#...#b#...#",  // row 6: the highest green tube; a blue one that lets out below
+    "#..............#",  // row 5
+    "#..............#",  // row 4
+    "#.M.b...g......#",  // row 3: the lowest green tube
+    "#..............#",  // row 2
+    "#...........BD.#",  // row 1
+    "################",
+};
+
+TEST(Tutorial, LevelTwoHintComesAtTheFirstGreenTubeOnlyAndNotAfterARestart) {
+    LevelRun run;
+    run.writeLevel(1, 2, drawn(kTubesRoom), 16, 8);
+    ASSERT_TRUE(run.start(1, 2));
+    GameScene* game = run.game();
+    ASSERT_TRUE(game->tutorialStep);
+    ASSERT_NE(game->tutorialBalloon2, nullptr);
+    ASSERT_NE(game->tutorialArrow2, nullptr);
+    EXPECT_FALSE(game->tutorialBalloon2->isVisible());
+    EXPECT_FALSE(game->tutorialMenu2->isEnabled());
+    EXPECT_TRUE(game->tutorialArrow->isVisible()) << "the first hint points at the highest green tube";
+    EXPECT_FLOAT_EQ(game->tutorialArrow->position().y, game->gameLayer->convertToWorldSpace(cell(4, 6)).y);
+
+    std::string lines = "5 tap button hint\n";
+    std::uint64_t f = 200;
+    lines += stroke(f, {cell(2, 3), cell(4, 3)});  // into the blue tube
+    ASSERT_TRUE(run.script(lines));
+    ASSERT_TRUE(run.runUntil([&] { return run.count("tubeIn") == 1; }, 400));
+    run.runTo(run.frame() + 5);
+    EXPECT_FALSE(game->tutorialBalloon2->isVisible()) << "a blue tube brings no hint";
+    EXPECT_TRUE(game->tutorialStep);
+
+    // Out of the blue tube by the other blue one, then into the green one.
+    ASSERT_TRUE(run.script(std::to_string(run.frame() + 60) + " tap cell 10 6\n"));
+    ASSERT_TRUE(run.runUntil([&] { return run.count("tubeOut") == 1; }, 200)) << run.json();
+    run.runTo(run.frame() + 30);
+    f = run.frame();
+    ASSERT_TRUE(run.script(stroke(f, {game->mouse->getPosition(), cell(8, 3)})));
+    ASSERT_TRUE(run.runUntil([&] { return run.count("tubeIn") == 2; }, 600)) << run.json();
+    run.runTo(run.frame() + 2);
+    EXPECT_TRUE(game->tutorialBalloon2->isVisible());
+    EXPECT_TRUE(game->tutorialArrow2->isVisible());
+    EXPECT_TRUE(game->frozen);
+    EXPECT_FALSE(game->tutorialStep);
+    EXPECT_TRUE(game->mouse->inTube) << "the mouse waits inside the tube";
+
+    ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap button hint2\n"));
+    run.runTo(run.frame() + 3);
+    EXPECT_FALSE(game->frozen);
+    EXPECT_FALSE(game->tutorialBalloon2->isVisible());
+    EXPECT_FALSE(game->tutorialArrow2->isVisible());
+
+    // After a restart the green tube brings no hint again.
+    game->performDeath();
+    ASSERT_TRUE(run.runUntil([&] { return run.count("restart") == 1; }, 600));
+    EXPECT_FALSE(game->tutorialStep);
+}
+
+const std::vector<std::string> kDoorRoom = {
+    "################",  //
+    "#..............#",  // row 6
+    "#..............#",  // row 5
+    "#.M..B......D..#",  // row 4
+    "#..............#",  // row 3
+    "#..............#",  // row 2
+    "#..............#",  // row 1
+    "################",
+};
+
+TEST(Tutorial, LevelZeroShowsItsSecondHintAfterTheDoorShowAndPlayWaitsForIt) {
+    LevelRun run;
+    run.writeLevel(1, 0, drawn(kDoorRoom), 16, 8);
+    ASSERT_TRUE(run.start(1, 0));
+    GameScene* game = run.game();
+    ASSERT_NE(game->tutorialArrow, nullptr);
+    EXPECT_FALSE(game->tutorialArrow->isVisible());
+    std::string lines = "5 tap button hint\n";
+    std::uint64_t f = 200;
+    lines += stroke(f, {cell(2, 4), cell(5, 4)});
+    ASSERT_TRUE(run.script(lines));
+    ASSERT_TRUE(run.runUntil([&] { return run.count("doorOpen") == 1; }, 600));
+    run.runTo(run.frame() + 240);  // the door show is over
+    EXPECT_TRUE(game->tutorialBalloon2->isVisible());
+    EXPECT_TRUE(game->tutorialArrow->isVisible()) << "pointing at the door";
+    EXPECT_TRUE(game->tutorialMenu2->isEnabled());
+    EXPECT_TRUE(game->gui->paused) << "play waits for the hint";
+
+    ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap button hint2\n"));
+    run.runTo(run.frame() + 3);
+    EXPECT_FALSE(game->gui->paused);
+    EXPECT_FALSE(game->tutorialBalloon2->isVisible());
+    EXPECT_FALSE(game->tutorialArrow->isVisible());
+}
+
+TEST(Tutorial, OutsideWorldOneNoHintShowsAndTheSpotlightClosesAfterTwoAndAHalfSeconds) {
+    LevelRun run;
+    run.writeLevel(2, 9, drawn(kDoorRoom), 16, 8);
+    ASSERT_TRUE(run.start(2, 9));
+    run.runTo(2);
+    GameScene* game = run.game();
+    EXPECT_FALSE(game->tutorialBalloon->isVisible());
+    EXPECT_FALSE(game->tutorialMenu->isEnabled());
+    EXPECT_EQ(game->tutorialBalloon2, nullptr);
+    EXPECT_TRUE(game->shadingActive);
+    run.runTo(148);
+    EXPECT_TRUE(game->shadingActive);
+    run.runTo(153);
+    EXPECT_FALSE(game->shadingActive);
+}
+
+}  // namespace
+}  // namespace ct::test
