@@ -43,7 +43,14 @@ std::optional<PictureHeader> jpegHeader(std::span<const std::uint8_t> bytes, std
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            if (at + 9 > bytes.size() || length < 7) break;
+            // The whole frame header must be there, with 1 to 4 colour components: the
+            // decoder's library leaks memory on a frame header that claims more.
+            if (at + 10 > bytes.size() || length < 8 || at + 2 + length > bytes.size()) break;
+            const std::uint8_t components = bytes[at + 9];
+            if (components < 1 || components > 4) {
+                error = "is a JPEG of " + std::to_string(components) + " colour components";
+                return std::nullopt;
+            }
             return PictureHeader{"JPEG", bigEndian16(&bytes[at + 7]), bigEndian16(&bytes[at + 5])};
         }
         if (marker == 0xDA || marker == 0xD9) {
