@@ -263,7 +263,8 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              std::string bytes = pngHeader(16, 16).substr(0, 33);
              bytes += std::string("\x2c\x00\x00\x06", 4) + "bKGD" + std::string(120, '\x01');
              writeBytes(dir / "chunk.png", bytes);
-             return Outcome{TextureCache::instance().addImage("chunk.png") == nullptr};
+             Image image;  // where every picture file is decoded, whenever it is first needed
+             return Outcome{!image.initWithFile((dir / "chunk.png").string()) && image.empty()};
          }},
         // Maps built to be slow: loaded in linear time, or refused by a bound.
         {"map of 200,704 waypoints", "", "loads, in linear time",

@@ -150,6 +150,9 @@ TEST(Language, NumbersEveryCodeOfTheTable) {
 }
 
 TEST(Language, AsksTheHostAndLogsTheCodeEveryCall) {
+    // A trace line: written while tracing is asked for (CRUMBTRAIL_TRACE).
+    const bool tracing = ct::tracing();
+    ct::setTracing(true);
     ct::LogCapture log;
     ct::setLanguageOverride("de");
     EXPECT_EQ(currentLanguage(), kLanguageGerman);
@@ -158,6 +161,7 @@ TEST(Language, AsksTheHostAndLogsTheCodeEveryCall) {
     ct::setLanguageOverride("");
     EXPECT_TRUE(log.contains("VELL Application1 de"));
     EXPECT_TRUE(log.contains("VELL Application1 ar"));
+    ct::setTracing(tracing);
 }
 
 TEST(Language, TextFileAndFontOfADeviceLanguage) {

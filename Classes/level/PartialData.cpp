@@ -15,7 +15,7 @@ PackFileSession* innermost = nullptr;
 int opens = 0;
 
 void trace(int step) {
-    ct::tracef("VELL getPartialData %d", step);
+    if (ct::tracing()) ct::tracef("VELL getPartialData %d", step);
 }
 
 std::string relativeName(const std::string& fileName) {

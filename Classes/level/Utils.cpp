@@ -37,8 +37,12 @@ ct::RefPtr<ct::Sprite> Utils::getData(const std::string& packPath, long long sta
                          start, end, packPath.c_str(), image.error().c_str());
             }
         }  // the read buffer is released here
-        if (ct::RefPtr<ct::Texture> made = ct::Texture::createWithImage(std::move(image))) {
-            cache.registerForRestore(made.get());
+        // After a loss the picture is read and decoded again from the pack.
+        auto source = [packPath, start, end, name](ct::Image& again) {
+            const std::vector<std::uint8_t> bytes = getPartialData(packPath, start, end, name);
+            return !bytes.empty() && again.initWithBytes(bytes);
+        };
+        if (ct::RefPtr<ct::Texture> made = ct::Texture::createWithImage(std::move(image), source)) {
             texture = cache.addTexture(name, made.get());
         }
     }

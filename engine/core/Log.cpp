@@ -16,6 +16,7 @@ namespace {
 struct LogState {
     std::FILE* file = nullptr;
     bool toStderr = true;
+    bool tracing = std::getenv("CRUMBTRAIL_TRACE") != nullptr;
     std::vector<std::vector<std::string>*> captures;
 };
 
@@ -42,13 +43,16 @@ void logLine(std::string_view line) {
     writeLine(line, state().toStderr);
 }
 
-static bool traceToStderr() {
-    static const bool wanted = std::getenv("CRUMBTRAIL_TRACE") != nullptr;
-    return wanted && state().toStderr;
+bool tracing() {
+    return state().tracing;
+}
+
+void setTracing(bool enabled) {
+    state().tracing = enabled;
 }
 
 void traceLine(std::string_view line) {
-    writeLine(line, traceToStderr());
+    if (state().tracing) writeLine(line, state().toStderr);
 }
 
 // Formats one line on the stack for the printf-style front ends.
@@ -59,9 +63,10 @@ static void writeFormatted(bool toStderr, const char* format, va_list args) {
 }
 
 void tracef(const char* format, ...) {
+    if (!state().tracing) return;
     va_list args;
     va_start(args, format);
-    writeFormatted(traceToStderr(), format, args);
+    writeFormatted(state().toStderr, format, args);
     va_end(args);
 }
 
