@@ -245,7 +245,14 @@ bool GameScene::init() {
 
 bool GameScene::setUpLevel() {
     const ct::Size win = ct::Director::instance().winSize();
-    auto baked = RoomBaker::bake(levelName_);
+    // The map first: the room file is checked against its grid.
+    map = std::make_unique<TiledMap>();
+    if (!map->createExampleMap(levelName_)) {
+        ct::logf("VELL level %s does not start: its map could not be read", levelName_.c_str());
+        return false;
+    }
+    auto baked = RoomBaker::bake(levelName_, {pngPos, kPictureCount},
+                                 RoomGrid{map->width, map->height, map->tileSize});
     if (!baked) {
         ct::logf("VELL level %s does not start: its room could not be baked", levelName_.c_str());
         return false;
@@ -261,11 +268,6 @@ bool GameScene::setUpLevel() {
     touches.onTouchEnded = [this](const ct::Touch& t) { onTouchEnded(t); };
     ct::Director::instance().eventDispatcher().addTouchListener(this, std::move(touches));
 
-    map = std::make_unique<TiledMap>();
-    if (!map->createExampleMap(levelName_)) {
-        ct::logf("VELL level %s does not start: its map could not be read", levelName_.c_str());
-        return false;
-    }
     if (!map->door || !map->mouseStart || map->tileSize <= 0) {
         ct::logf("VELL level %s does not start: its map has no %s", levelName_.c_str(),
                  !map->door         ? "door"

@@ -32,6 +32,7 @@ struct MixerLibrary {
     Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
     void (*FreeChunk)(Mix_Chunk*) = nullptr;
     Mix_Music* (*LoadMUS)(const char*) = nullptr;
+    Mix_Music* (*LoadMUS_RW)(SDL_RWops*, int) = nullptr;
     void (*FreeMusic)(Mix_Music*) = nullptr;
     int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
     int (*HaltChannel)(int) = nullptr;
@@ -68,6 +69,7 @@ struct MixerLibrary {
         find(LoadWAV_RW, "Mix_LoadWAV_RW");
         find(FreeChunk, "Mix_FreeChunk");
         find(LoadMUS, "Mix_LoadMUS");
+        find(LoadMUS_RW, "Mix_LoadMUS_RW");
         find(FreeMusic, "Mix_FreeMusic");
         find(PlayChannelTimed, "Mix_PlayChannelTimed");
         find(HaltChannel, "Mix_HaltChannel");
@@ -180,6 +182,7 @@ void Audio::freeSounds() {
     effects_.clear();
     if (music_) mixer().FreeMusic(music_);
     music_ = nullptr;
+    musicBytes_.clear();
     musicName_.clear();
 }
 
@@ -208,12 +211,26 @@ Audio::Effect& Audio::effect(std::string_view name) {
     Effect loaded;
     const std::string path = resolve(name);
     if (!path.empty()) {
-        // Without a device there is nothing to decode for; the file's presence is enough.
-        if (device_) loaded.chunk = mixer().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-        loaded.usable = !device_ || loaded.chunk;
+        // Read as every data file is (regular files only, size-limited); without a device
+        // there is nothing to decode for, and a readable file is enough.
+        const FileRead read = FileUtils::readFile(path, FileKind::Sound);
+        std::string problem = read.error;
+        if (read && device_) {
+            SDL_RWops* rw = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
+            loaded.chunk = rw ? mixer().LoadWAV_RW(rw, 1) : nullptr;
+            if (!loaded.chunk) {
+                problem = std::string("cannot be decoded: ") + SDL_GetError();
+            } else if (loaded.chunk->alen == 0) {
+                // It would play as silence without a word: say so and keep it out of play.
+                problem = "decodes to no samples";
+                mixer().FreeChunk(loaded.chunk);
+                loaded.chunk = nullptr;
+            }
+        }
+        loaded.usable = problem.empty();
         if (!loaded.usable) {
-            noteMissingAsset("sound", name);
-            logf("Audio: cannot decode sound %s: %s", path.c_str(), SDL_GetError());
+            noteMissingAsset("sound", name, problem);
+            logf("Audio: sound %s %s", path.c_str(), problem.c_str());
         }
     }
     // Unusable sounds are cached too, so they are looked up and logged only once.
@@ -231,7 +248,8 @@ int Audio::playEffect(std::string_view name, bool loop) {
     if (sound.usable) {
         if (!device_) {
             id = nextId_++;
-        } else if (const int channel = mixer().PlayChannelTimed(-1, sound.chunk, loop ? -1 : 0, -1); channel >= 0) {
+        } else if (const int channel = mixer().PlayChannelTimed(-1, sound.chunk, loop ? -1 : 0, -1);
+                   channel >= 0) {
             id = nextId_++;
             if (std::size_t(channel) < channelIds_.size()) channelIds_[std::size_t(channel)] = id;
         }
@@ -281,12 +299,25 @@ void Audio::playBackgroundMusic(std::string_view name, bool loop) {
         if (music_) mixer().FreeMusic(music_);
         music_ = nullptr;
         musicName_.clear();
+        musicBytes_.clear();
         const std::string path = resolve(name);
         if (path.empty()) return;
-        if (device_ && !(music_ = mixer().LoadMUS(path.c_str()))) {
-            noteMissingAsset("sound", name);
-            logf("Audio: cannot decode music %s: %s", path.c_str(), SDL_GetError());
+        FileRead read = FileUtils::readFile(path, FileKind::Sound);
+        if (!read) {
+            noteMissingAsset("sound", name, read.error);
+            logf("Audio: music %s %s", path.c_str(), read.error.c_str());
             return;
+        }
+        if (device_) {
+            // The mixer streams music from its bytes while it plays, so they are kept.
+            musicBytes_ = std::move(read.bytes);
+            SDL_RWops* rw = SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size()));
+            if (!rw || !(music_ = mixer().LoadMUS_RW(rw, 1))) {
+                musicBytes_.clear();
+                noteMissingAsset("sound", name, SDL_GetError());
+                logf("Audio: cannot decode music %s: %s", path.c_str(), SDL_GetError());
+                return;
+            }
         }
         musicName_ = name;
     }

@@ -1,8 +1,14 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace ct {
 namespace {
@@ -71,10 +77,32 @@ void logf(const char* format, ...) {
     va_end(args);
 }
 
+// Appends to a regular file only: a FIFO or device in its place would block the game at
+// start or swallow the log, so the log then goes to stderr alone.
+static std::FILE* openLogFile(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto refuse = [&](const char* why) -> std::FILE* {
+        std::fprintf(stderr, "log file %s %s; logging to stderr only\n", path.c_str(), why);
+        return nullptr;
+    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse("is not a regular file");
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) return refuse(std::strerror(errno));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse("is not a regular file");
+    }
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
+}
+
 void setLogFile(const std::string& path) {
     LogState& s = state();
     if (s.file) std::fclose(s.file);
-    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    s.file = openLogFile(path);
 }
 
 void setLogToStderr(bool enabled) {

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/render/PictureHeader.h"
 #include "engine/render/Renderer.h"
 
 #include <unordered_set>
@@ -39,15 +42,40 @@ Image::~Image() {
 
 bool Image::initWithBytes(std::span<const std::uint8_t> bytes) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
-    if (bytes.empty()) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) return false;
-    return initWithSurface(IMG_Load_RW(rw, 1));
+    error_.clear();
+    if (bytes.empty()) {
+        error_ = "is empty";
+        return false;
+    }
+    // The header's declared size is checked before the decoder allocates anything for it.
+    if (auto problem = pictureProblem(bytes)) {
+        error_ = std::move(*problem);
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+    if (!decoded) {
+        error_ = std::string("cannot be decoded: ") + IMG_GetError();
+        return false;
+    }
+    if (!initWithSurface(decoded)) {
+        error_ = "cannot be converted to 32-bit pixels";
+        return false;
+    }
+    return true;
 }
 
 bool Image::initWithFile(const std::string& path) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
-    return initWithSurface(IMG_Load(path.c_str()));
+    FileRead read = FileUtils::readFile(path, FileKind::Picture);
+    if (read) initWithBytes(read.bytes);
+    if (!read) error_ = std::move(read.error);
+    if (!error_.empty()) logf("picture file %s %s", path.c_str(), error_.c_str());
+    return error_.empty();
 }
 
 bool Image::initWithSurface(SDL_Surface* surface) {

@@ -25,9 +25,14 @@ class Image {
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Decodes PNG/JPEG/... recognised from the bytes. False (and empty) when it fails.
+    // Decodes a PNG or JPEG recognised from the bytes; a header declaring more
+    // than kMaxPictureSide a side or kMaxPictureBytes decoded is refused before decoding.
+    // False (and empty, with error() saying why) when it fails.
     bool initWithBytes(std::span<const std::uint8_t> bytes);
+    // The same for a picture file (full path), read as FileUtils reads a picture.
     bool initWithFile(const std::string& path);
+    // Why the last initWith... failed; empty after a success.
+    const std::string& error() const { return error_; }
     // Takes ownership of a surface (converted to 32-bit ARGB, the renderers' own layout).
     bool initWithSurface(SDL_Surface* surface);
 
@@ -45,6 +50,7 @@ class Image {
   private:
     SDL_Surface* surface_ = nullptr;
     bool opaque_ = false;
+    std::string error_;
 };
 
 class Texture : public Ref {
