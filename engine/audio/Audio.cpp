@@ -231,7 +231,8 @@ int Audio::playEffect(std::string_view name, bool loop) {
     if (sound.usable) {
         if (!device_) {
             id = nextId_++;
-        } else if (const int channel = mixer().PlayChannelTimed(-1, sound.chunk, loop ? -1 : 0, -1); channel >= 0) {
+        } else if (const int channel = mixer().PlayChannelTimed(-1, sound.chunk, loop ? -1 : 0, -1);
+                   channel >= 0) {
             id = nextId_++;
             if (std::size_t(channel) < channelIds_.size()) channelIds_[std::size_t(channel)] = id;
         }
