@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Classes/characters/DebugOverlay.h"
 #include "Classes/play/ReplayRecorder.h"
 #include "Classes/play/RunLog.h"
 #include "Classes/progress/Progress.h"
@@ -495,6 +496,23 @@ TEST_F(GameSceneTest, TileSize45PlacesTheRoomOnWholeUnits) {
     run_.writeLevel(kWorld, 3, map, 10, 8, 45);
     ASSERT_TRUE(run_.start(kWorld, 3));
     EXPECT_EQ(game().roomSprite->position(), Vec2(-22, -22));
+}
+
+// The overlay for level makers rides above everything the floor sort orders, shown at the
+// start only when asked for.
+TEST(GameSceneOverlay, StaysOnTopAndOpensAsAsked) {
+    for (const bool asked : {false, true}) {
+        DebugOverlay::shownAtStart = asked;
+        LevelRun run;
+        run.writeLevel(kWorld, 6, drawn(kCheeseRoom), 12, 8);
+        ASSERT_TRUE(run.start(kWorld, 6));
+        run.runTo(200);
+        auto* overlay = dynamic_cast<DebugOverlay*>(run.game()->gameLayer->getChildByTag(DebugOverlay::kTag));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->isShown(), asked);
+        EXPECT_EQ(overlay->localZOrder(), DebugOverlay::kZOrder);
+    }
+    DebugOverlay::shownAtStart = false;
 }
 
 TEST_F(GameSceneTest, LevelWithoutDoorOrMouseDoesNotStart) {
