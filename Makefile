@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run install test test-asan bench format format-check tidy clean
+.PHONY: all deps configure build run install test test-asan bench fuzz kill-test soak format format-check tidy clean
 
 all: build
 
@@ -35,6 +35,21 @@ test-asan:
 
 bench: build
 	./$(BUILD)/crumbtrail_bench
+
+# Every fuzz target for FUZZ_SECONDS (default 10 minutes), side by side.
+FUZZ_SECONDS ?= 600
+fuzz: build
+	bash fuzz/run.sh -t $(FUZZ_SECONDS) -b $(BUILD)
+
+# The progress store killed with SIGKILL while it saves, KILL_ROUNDS times.
+KILL_ROUNDS ?= 1000
+kill-test: build
+	bash tools/killtest/kill_test.sh $(KILL_ROUNDS) $(BUILD)
+
+# Every level played headless in a loop for SOAK_SECONDS (an hour), RSS sampled.
+SOAK_SECONDS ?= 3600
+soak: build
+	bash tools/soak/soak.sh $(SOAK_SECONDS) $(BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,6 +1,8 @@
 #pragma once
-// Counts every `operator new` in the benchmark binary, so a benchmark can report how many
-// allocations its measured loop made (the per-frame path must make none).
+// Counts every heap allocation in the benchmark binary, SDL's and the other libraries' own
+// included: malloc and its relatives are replaced for the whole process (operator new goes
+// through malloc), so a benchmark can report how many allocations its measured loop made
+// (the per-frame path must make none).
 namespace bench {
 
 long allocationCount();

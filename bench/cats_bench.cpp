@@ -2,9 +2,11 @@
 // searches, patrol, pounce, catch and wall tests) and the engine's actions, with a mouse that
 // moves to a neighbouring open cell every 35 frames. A catch restarts the level outside the
 // timed part. Counters: allocations per frame, path searches per frame, the share of the
-// frame spent in path search, and the share of cat-frames spent chasing.
+// frame spent in path search and the mean search, the share of cat-frames spent chasing, and
+// the most search time any one frame took.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -141,12 +143,15 @@ void CatsFrame(benchmark::State& state) {
     for (const auto& cat : level.cats) searches += cat->searchCount;
 
     long frame = 0, restarts = 0, chasingFrames = 0, allocsPaused = 0;
-    double timed = 0;
+    double timed = 0, mostSearch = 0;
     const long allocsBefore = bench::allocationCount();
     for (auto _ : state) {
+        const double searchedBefore = level.searchSeconds;
         const auto start = std::chrono::steady_clock::now();
         level.frame(frame++);
-        timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timed += took;
+        mostSearch = std::max(mostSearch, level.searchSeconds - searchedBefore);
         for (const auto& cat : level.cats) chasingFrames += cat->chasing;
         if (level.mouse->isCaught || level.mouse->dying || level.mouse->outOfPlay) {
             state.PauseTiming();
@@ -163,9 +168,13 @@ void CatsFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         benchmark::Counter(double(bench::allocationCount() - allocsBefore - allocsPaused) / frames);
     state.counters["searches_per_frame"] = benchmark::Counter(double(searchesAfter - searches) / frames);
+    const double searchCalls = double(searchesAfter - searches);
+    state.counters["us_per_search"] =
+        benchmark::Counter(searchCalls > 0 ? level.searchSeconds * 1e6 / searchCalls : 0);
     state.counters["search_share"] = benchmark::Counter(timed > 0 ? level.searchSeconds / timed : 0);
     state.counters["chasing_share"] =
         benchmark::Counter(double(chasingFrames) / (frames * double(level.cats.size())));
+    state.counters["most_search_us_in_a_frame"] = benchmark::Counter(mostSearch * 1e6);
     state.counters["restarts"] = benchmark::Counter(double(restarts));
 }
 

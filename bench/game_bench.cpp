@@ -5,6 +5,8 @@
 //                         visible part of the room copied without blending, then each
 //                         visible sprite of the level's frame, as quads gathered once
 //   GameUpdate/lev2-9     one frame without drawing (the loop and the actions)
+//   GameFrame/endPanel, RawSceneQuads/endPanel  the same pair with the level won: the end
+//                         panel over the dimmed level, its stars lit and the confetti flying
 //   ReplaySpeed           a headless replay of a shipped winning run without drawing;
 //                         items per second are frames per second
 // Counter allocs_per_frame: allocations per frame (the goal is 0).
@@ -100,6 +102,30 @@ struct RunningLevel {
     }
 };
 
+// The level won: the end panel is up with its stars, and confetti flies again every second
+// (the panel's own way out is cancelled so the level stays on screen).
+struct WonLevel : RunningLevel {
+    int sinceConfetti = 0;
+    int slot = 0;
+
+    WonLevel() {
+        game->levelWon = true;
+        game->StartEndAnim();
+        game->stopAllActions();
+        for (int star = 0; star < 3; ++star) game->showStar(star);
+        for (int i = 0; i < 120; ++i) frame(true);
+    }
+    void frame(bool draw) {
+        Director::instance().setSkipDrawing(!draw);
+        Director::instance().stepFrame();
+        if (++sinceConfetti == 60) {
+            sinceConfetti = 0;
+            game->showStar(slot);
+            slot = (slot + 1) % 3;
+        }
+    }
+};
+
 void reportAllocations(benchmark::State& state, long before) {
     state.counters["allocs_per_frame"] =
         benchmark::Counter(double(bench::allocationCount() - before) / double(state.iterations()));
@@ -111,6 +137,13 @@ void GameFrame(benchmark::State& state) {
     for (auto _ : state) level.frame(true);
     reportAllocations(state, before);
     state.counters["draws"] = double(Director::instance().renderer()->drawCalls());
+}
+
+void GameFrameEndPanel(benchmark::State& state) {
+    WonLevel level;
+    const long before = bench::allocationCount();
+    for (auto _ : state) level.frame(true);
+    reportAllocations(state, before);
 }
 
 void GameUpdate(benchmark::State& state) {
@@ -155,17 +188,26 @@ void gatherQuads(Node* node, std::vector<Quad>& out, const Size& win) {
     for (const auto& child : node->children()) gatherQuads(child.get(), out, win);
 }
 
+// `dimFrom`: the quad the end panel's half-dark cover goes under (none: quads.size()).
 __attribute__((noinline)) void drawRawFrame(SDL_Renderer* renderer, const Quad& room,
-                                            const std::vector<Quad>& quads) {
+                                            const std::vector<Quad>& quads, std::size_t dimFrom) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, room.texture, &room.src, &room.dst);
-    for (const Quad& q : quads) SDL_RenderCopy(renderer, q.texture, &q.src, &q.dst);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        if (i == dimFrom) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 128);
+            SDL_RenderFillRect(renderer, nullptr);
+        }
+        SDL_RenderCopy(renderer, quads[i].texture, &quads[i].src, &quads[i].dst);
+    }
     SDL_RenderPresent(renderer);
 }
 
+template <class Level>
 void RawSceneQuads(benchmark::State& state) {
-    RunningLevel level;
+    Level level;
     const Size win = Director::instance().winSize();
     std::vector<Quad> quads;
     gatherQuads(Director::instance().runningScene(), quads, win);
@@ -189,8 +231,21 @@ void RawSceneQuads(benchmark::State& state) {
         room.src = {room.src.x + (shown.x - full.x), room.src.y + (shown.y - full.y), shown.w, shown.h};
         room.dst = shown;
     }
+    // With the level won, the dim cover lies under the end panel, whose picture comes first.
+    std::size_t dimFrom = quads.size();
+    if (level.game->dimLayer->isVisible()) {
+        std::vector<Quad> panel;
+        gatherQuads(level.game->endPanel.get(), panel, win);
+        for (std::size_t i = 0; i < quads.size() && !panel.empty(); ++i) {
+            if (quads[i].texture == panel[0].texture && quads[i].dst.x == panel[0].dst.x &&
+                quads[i].dst.y == panel[0].dst.y) {
+                dimFrom = i;
+                break;
+            }
+        }
+    }
     SDL_Renderer* renderer = Director::instance().renderer()->sdl();
-    for (auto _ : state) drawRawFrame(renderer, room, quads);
+    for (auto _ : state) drawRawFrame(renderer, room, quads, dimFrom);
     state.counters["quads"] = double(quads.size() + 1);
     if (room.texture) SDL_SetTextureBlendMode(room.texture, SDL_BLENDMODE_BLEND);
 }
@@ -233,6 +288,8 @@ void ReplaySpeed(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(GameFrame)->Name("GameFrame/lev2-9")->Unit(benchmark::kMillisecond);
-BENCHMARK(RawSceneQuads)->Name("RawSceneQuads/lev2-9")->Unit(benchmark::kMillisecond);
+BENCHMARK(RawSceneQuads<RunningLevel>)->Name("RawSceneQuads/lev2-9")->Unit(benchmark::kMillisecond);
+BENCHMARK(GameFrameEndPanel)->Name("GameFrame/endPanel")->Unit(benchmark::kMillisecond);
+BENCHMARK(RawSceneQuads<WonLevel>)->Name("RawSceneQuads/endPanel")->Unit(benchmark::kMillisecond);
 BENCHMARK(GameUpdate)->Name("GameUpdate/lev2-9")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReplaySpeed)->Unit(benchmark::kMillisecond);

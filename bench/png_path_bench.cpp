@@ -195,6 +195,28 @@ void RouteDotsEngineWalking(benchmark::State& state) {
     reportAllocations(state, before);
 }
 
+// The walker eating dots at the tail of the route while the finger lays out its head, on
+// every frame: two small places change, far apart (the last segment and the first).
+void RouteDotsEngineTailAndHead(benchmark::State& state) {
+    FullRoute route;
+    int dot = 0;
+    PngPath& tail = *route.pool[0];
+    PngPath& head = *route.pool[MarkerPool::kSegments - 1];
+    const Vec2 from = head.from, to = head.to;
+    const long before = bench::allocationCount();
+    for (auto _ : state) {
+        tail.checkPos(tail.dots[std::size_t(dot)]->position());
+        if (++dot == PngPath::kDots) {
+            dot = 0;
+            tail.setPos(tail.from, tail.to);
+        }
+        head.setPos(from, {to.x - float(dot % 2) * 10, to.y});  // the head moves back and forth
+        Director::instance().drawFrame();
+    }
+    reportAllocations(state, before);
+    state.counters["dots_last_redraw"] = route.pool.dots()->lastRedrawDots();
+}
+
 // The same frame without the dots: what every frame costs anyway (clearing, presenting).
 void RouteDotsEmptyFrame(benchmark::State& state) {
     FullRoute route;
@@ -225,6 +247,7 @@ BENCHMARK(RouteDotsRawSdl)->Unit(benchmark::kMillisecond);
 BENCHMARK(RouteDotsEngineUnchanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(RouteDotsEngineLaidOut)->Unit(benchmark::kMillisecond);
 BENCHMARK(RouteDotsEngineWalking)->Unit(benchmark::kMillisecond);
+BENCHMARK(RouteDotsEngineTailAndHead)->Unit(benchmark::kMillisecond);
 BENCHMARK(RouteDotsEmptyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(RouteDotsLayoutAndConsume)->Unit(benchmark::kMicrosecond);
 

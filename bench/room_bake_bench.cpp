@@ -14,6 +14,7 @@
 #include "engine/app/Director.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 
 namespace {
@@ -106,7 +107,38 @@ void RoomDistinctPicturesDecodeOnly(benchmark::State& state) {
     state.SetLabel(std::to_string(distinct.size()) + " distinct pictures");
 }
 
+// The same, each decoded picture also uploaded as a texture the way SDL makes one from a
+// decoded picture: the least a bake has to do before it draws.
+__attribute__((noinline)) void decodeAndUpload(const std::vector<std::string>& paths,
+                                               const std::vector<std::uint8_t>& pack) {
+    SDL_Renderer* renderer = Director::instance().renderer()->sdl();
+    for (const std::string& path : paths) {
+        for (const PictureEntry& row : pngPos) {
+            if (path != row.path) continue;
+            const long start = std::atol(row.start), end = std::atol(row.end);
+            SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(pack.data() + start, int(end - start)), 1);
+            SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+            benchmark::DoNotOptimize(t);
+            SDL_DestroyTexture(t);
+            SDL_FreeSurface(s);
+            break;
+        }
+    }
+}
+
+void RoomDistinctPicturesDecodeAndUpload(benchmark::State& state) {
+    Setup setup;
+    std::vector<std::string> distinct;
+    for (const std::string& path : setup.paths) {
+        if (std::find(distinct.begin(), distinct.end(), path) == distinct.end()) distinct.push_back(path);
+    }
+    const auto pack = FileUtils::instance().readAll("wholepng.vell");
+    for (auto _ : state) decodeAndUpload(distinct, *pack);
+    state.SetLabel(std::to_string(distinct.size()) + " distinct pictures");
+}
+
 BENCHMARK(RoomBake)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoomDistinctPicturesDecodeAndUpload)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoomDistinctPicturesDecodeOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoomPicturesDecodeOnly)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -279,6 +280,21 @@ TEST_F(CatTest, AChaseSearchesAgainOnlyWhenTheMouseChangesCellAndEndsWhenItHides
     EXPECT_EQ(mouse.opponent, nullptr);
 }
 
+TEST_F(CatTest, AMouseOutOfSightIsChasedToTheLastCellSearchedThenTheCatRests) {
+    load(kCorridor, {{{1, 2}, {12, 2}}});
+    Cat& cat = addCat(Cat::kBlack, {1, 2});
+    Mouse& mouse = addMouse(point({8, 2}));
+    ASSERT_GT(stepUntil([&] { return cat.chasing; }, 30), 0);
+    putMouse(point({1, 1}));  // behind the cat, out of its cone
+    const std::uint64_t searches = cat.searchCount;
+    const int rested = stepUntil([&] { return cat.catchingBreath; }, seconds(5));
+    ASSERT_GT(rested, 0) << "the chase ends where the path does";
+    EXPECT_EQ(cat.getPosition(), point({8, 2})) << "at the mouse's last searched cell";
+    EXPECT_EQ(cat.searchCount, searches) << "no search for a mouse it cannot see";
+    EXPECT_FALSE(cat.chasing);
+    EXPECT_EQ(mouse.opponent, nullptr);
+}
+
 TEST_F(CatTest, TheMouseIsNotSeenWhenHiddenInATubeImmortalOrChasedByAnother) {
     struct Case {
         const char* what;
@@ -425,6 +441,21 @@ TEST_F(CatTest, APounceThatEndsOnAWallStunsWithTenStarsUntilItsTimeIsUp) {
     step(seconds(0.3f));
     EXPECT_FALSE(cat.stunned);
     EXPECT_TRUE(cat.lookingAround) << "then the look-around";
+}
+
+TEST_F(CatTest, ALeapNeverLeavesTheGrid) {
+    // An open room with no walls round it: the point beyond the mouse lies past the top row.
+    load(kOpenRoom);
+    Cat& cat = addCat(Cat::kBlack, {3, 5});
+    cat.turnCone(0);
+    addMouse(cat.getPosition() + ct::Vec2{20, 70});
+    step();
+    ASSERT_TRUE(cat.pouncing);
+    EXPECT_EQ(*cat.target, (ct::Vec2{cat.getPosition().x + 40, 6 * kTile})) << "held to the last row";
+    putMouse(point({0, 0}));
+    step(seconds(2));
+    EXPECT_LE(cat.getPosition().y, float(6 * kTile));
+    EXPECT_TRUE(cat.catchingBreath) << "the leap ends on its point";
 }
 
 TEST_F(CatTest, WallContactRules) {
@@ -670,6 +701,63 @@ TEST_F(CatTest, AChaseWithoutAPathEndsInBreathNotInACrash) {
     EXPECT_GT(ended, 0);
     EXPECT_FALSE(cat.chasing);
     EXPECT_EQ(mouse.opponent, nullptr);
+}
+
+// ---- many random rooms ----------------------------------------------------------------------------
+
+TEST_F(CatTest, RandomRoomsKeepEveryCatOnTheFloorAndItsStateWhole) {
+    // Rooms with scattered furniture, a few waypoint chains (some cut off by furniture, some
+    // points isolated), cats of every kind and a mouse that jumps about, hides and comes back:
+    // nothing may leave the grid or leave the flags at odds with each other.
+    std::mt19937 random(2024);
+    int chaseFrames = 0, pounceFrames = 0, catches = 0;
+    for (int room = 0; room < 12; ++room) {
+        const int w = 6 + int(random() % 10), h = 5 + int(random() % 8);
+        std::vector<std::string> rows(std::size_t(h), std::string(std::size_t(w), '.'));
+        for (int i = 0; i < w * h / 5; ++i) rows[random() % std::size_t(h)][random() % std::size_t(w)] = '#';
+        std::vector<std::vector<Cell>> chains;
+        for (int c = 0, n = int(random() % 4); c < n; ++c) {
+            std::vector<Cell> chain;
+            for (int k = 0, len = 1 + int(random() % 4); k < len; ++k)
+                chain.push_back({int(random() % unsigned(w)), int(random() % unsigned(h))});
+            chains.push_back(chain);
+        }
+        load(rows, chains);
+        cats_.clear();
+        for (int kind : {Cat::kHero, Cat::kBlack, Cat::kRobot, Cat::kBlack}) {
+            addCat(kind, {int(random() % unsigned(w)), int(random() % unsigned(h))});
+        }
+        Mouse& mouse = addMouse(point({0, 0}));
+        const float right = float((w - 1) * kTile), top = float((h - 1) * kTile);
+        for (int frame = 0; frame < 1500; ++frame) {
+            if (frame % 35 == 0) putMouse(point({int(random() % unsigned(w)), int(random() % unsigned(h))}));
+            if (frame % 400 == 390) mouse.hidden = !mouse.hidden;
+            if (mouse.outOfPlay) {
+                ++catches;
+                mouse.refresh();
+                for (auto& cat : cats_) cat->restart(cat->getPositionTile());
+            }
+            if (frame == 700) {
+                for (auto& cat : cats_) cat->stunByDog();
+            }
+            step();
+            for (const auto& cat : cats_) {
+                const ct::Vec2 p = cat->getPosition();
+                ASSERT_TRUE(p.x >= -1 && p.x <= right + 1 && p.y >= -1 && p.y <= top + 1)
+                    << "room " << room << " frame " << frame << " at " << p.x << "," << p.y;
+                ASSERT_FALSE(cat->stunned && (cat->chasing || cat->pouncing)) << "room " << room;
+                ASSERT_FALSE(cat->catchingBreath && cat->chasing) << "room " << room;
+                chaseFrames += cat->chasing;
+                pounceFrames += cat->pouncing;
+            }
+            if (mouse.opponent) {
+                const auto* chaser = static_cast<const Cat*>(mouse.opponent);
+                ASSERT_TRUE(chaser->chasing || chaser->pouncing || chaser->isCaught || mouse.isCaught)
+                    << "room " << room << " frame " << frame
+                    << ": the mouse is claimed by a cat that lost it";
+            }
+        }
+    }
 }
 
 }  // namespace

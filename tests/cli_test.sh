@@ -44,6 +44,9 @@ grep -q '"frames": 10,' "$out/stdout" && grep -q '"name": "GameScene", "level": 
 expect 0 "a solution replayed from the command line wins" -- "$game" --headless --level 1-0 \
     --replay "$(dirname "$0")/../levels/world1/lev1-0.solution" --result "$out/result.json"
 grep -q '"won": true, "stars": 3' "$out/result.json" || { echo "FAIL: the solution wins"; fail=1; }
+expect 0 "scenes of a run from launch are in its result" -- "$game" --headless --frames 400 --result "$out/launch.json"
+grep -q '"name": "LogoScene"' "$out/launch.json" && grep -q '"name": "MenuScene"' "$out/launch.json" ||
+    { echo "FAIL: the splash and the menu are logged"; cat "$out/launch.json"; fail=1; }
 expect 0 "every N-th frame saved" -- "$game" --headless --level 2-0 --frames 5 --screenshot-every 2 "$out"
 [[ -s "$out/frame-000004.png" && ! -e "$out/frame-000003.png" ]] || { echo "FAIL: frames 0, 2, 4 saved"; fail=1; }
 

@@ -77,7 +77,8 @@ TEST_F(TextLookup, ReadsEntriesByTheFileRules) {
         {"quotes inside the text kept", "\"0100\" = \"say \"hi\" now\";\n", "0100", "say \"hi\" now"},
         {"several quotes around the key", "\"\"0100\"\" = x\n", "0100", "x"},
         {"line without = skipped", "\"0100\" \"broken\"\n\"0101\" = \"Time:\";\n", "0101", "Time:"},
-        {"carriage return is part of the line", "\"0100\" = \"Hi\";\r\n", "0100", "Hi\";\r"},
+        {"Windows line ends", "\"0100\" = \"Hi\";\r\n\"0101\" = \"Time:\";\r\n", "0100", "Hi"},
+        {"a byte-order mark is no part of the first key", "\xEF\xBB\xBF\"0100\" = \"Hi\";\n", "0100", "Hi"},
         {"empty file", "", "0100", "0100"},
         {"file of one line feed", "\n", "0100", "0100"},
         {"binary garbage before a good line",
@@ -122,7 +123,7 @@ TEST_F(TextLookup, MissingFileShowsKeysAndIsTriedAgain) {
     EXPECT_EQ(LocalizedString("0100"), "0100");
     int reports = 0;
     for (const std::string& line : log.lines())
-        reports += line.find("Localized_en cannot be read") != std::string::npos;
+        reports += line.find("Localized_en not found") != std::string::npos;
     EXPECT_EQ(reports, 1);
 
     writeFile("Localized_en", "\"0100\" = \"Level complete!\";\n");
@@ -149,6 +150,9 @@ TEST(Language, NumbersEveryCodeOfTheTable) {
 }
 
 TEST(Language, AsksTheHostAndLogsTheCodeEveryCall) {
+    // A trace line: written while tracing is asked for (CRUMBTRAIL_TRACE).
+    const bool tracing = ct::tracing();
+    ct::setTracing(true);
     ct::LogCapture log;
     ct::setLanguageOverride("de");
     EXPECT_EQ(currentLanguage(), kLanguageGerman);
@@ -157,6 +161,7 @@ TEST(Language, AsksTheHostAndLogsTheCodeEveryCall) {
     ct::setLanguageOverride("");
     EXPECT_TRUE(log.contains("VELL Application1 de"));
     EXPECT_TRUE(log.contains("VELL Application1 ar"));
+    ct::setTracing(tracing);
 }
 
 TEST(Language, TextFileAndFontOfADeviceLanguage) {

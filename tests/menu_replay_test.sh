@@ -4,11 +4,20 @@
 # run ending in the main menu.
 set -u
 game="$1"
-replay="$2"
+menu="$2"      # the taps from launch into the level
+solution="$3"  # the level's winning run, frames counted from the level's first frame
+level_start=392
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy CRUMBTRAIL_PREF_DIR="$out/prefs"
-"$game" --headless --replay "$replay" --result "$out/result.json" 2>"$out/log" || {
+# The menu's taps, then the level's run moved to the level's first frame; its end line is
+# replaced by one late enough for the level's own way back to the menu.
+{
+    cat "$menu"
+    awk -v start=$level_start '/^[0-9]+ / { if ($2 == "end") { last = $1; next } $1 = $1 + start; print }
+        END { print last + start + 900, "end" }' "$solution"
+} >"$out/run.replay"
+"$game" --headless --replay "$out/run.replay" --result "$out/result.json" 2>"$out/log" || {
     echo "FAIL: the replay run failed"; tail -20 "$out/log"; exit 1; }
 python3 - "$out/result.json" <<'PY'
 import json, sys

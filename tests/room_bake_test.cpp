@@ -76,6 +76,13 @@ bool same(Color4B a, Color4B b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) < 16;
 }
 
+// Tracing on (as CRUMBTRAIL_TRACE turns it on for a run) or off while it lives.
+struct Tracing {
+    bool before = tracing();
+    explicit Tracing(bool on) { setTracing(on); }
+    ~Tracing() { setTracing(before); }
+};
+
 TEST_F(Room, PartialReadsTakeExactlyTheRange) {
     const auto whole = FileUtils::instance().readAll("wholepng.vell");
     ASSERT_TRUE(whole);
@@ -106,12 +113,21 @@ TEST_F(Room, BadRangesReadNothingAndSayWhichPicture) {
             "VELL  Get data from file( wholepng.vellsize == 0 wholepng.vell items/Objs/Sofa.png) failed!"))
             << c.name;
     }
+    Tracing on(true);
     LogCapture log;
     EXPECT_TRUE(getPartialData("missing.vell", 0, 10, "n").empty());
     EXPECT_TRUE(log.contains("VELL getPartialData 9"));
 }
 
 TEST_F(Room, TraceLinesFollowTheRead) {
+    {
+        // Not asked for: not written.
+        Tracing off(false);
+        LogCapture log;
+        getPartialData("assets/wholepng.vell", 0, 10, "x");
+        EXPECT_FALSE(log.contains("VELL getPartialData"));
+    }
+    Tracing on(true);
     LogCapture log;
     getPartialData("assets/wholepng.vell", 0, 10, "x");
     std::vector<std::string> steps;
@@ -272,6 +288,25 @@ TEST_F(Room, BrokenRoomFilesAreRefusedOrSkippedWithAMessage) {
         EXPECT_TRUE(log.contains(std::string(name) + ".xml")) << name;
     }
     EXPECT_EQ(Director::instance().designResolution(), Size(960, 640));
+}
+
+TEST_F(Room, ARoomLostWithTheRendererIsBakedAgain) {
+    writeRoom("lost", R"(<root width="40" height="20"><layers><layer>
+        <sprite x="20" y="10" atlas="p/" sprite="Blue"/>
+        <sprite x="9" y="7" atlas="p/" sprite="Quad" rot90="1" flipX="1"/></layer></layers></root>)");
+    auto room = RoomBaker::bake("lost", table_);
+    ASSERT_TRUE(room);
+    Image before, after;
+    ASSERT_TRUE(room->target->readPixels(before));
+    TextureCache::instance().removeUnusedTextures();  // its pictures are gone too
+    TextureCache::instance().restoreAll();
+    ASSERT_TRUE(room->target->readPixels(after));
+    int differing = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) differing += !(pixelAt(before, x, y) == pixelAt(after, x, y));
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(same(pixelAt(after, 20, 10), kBlue));
 }
 
 // The room is drawn at its own size; the design resolution set before (whatever it was)

@@ -166,7 +166,7 @@ TEST_F(SettingsTest, UnreadableFileIsSetAside) {
     ct::LogCapture log;
     Settings& s = Settings::instance();
     EXPECT_FALSE(s.open(file_.string()));
-    EXPECT_TRUE(log.contains("cannot be read"));
+    EXPECT_TRUE(log.contains("is a directory"));
     EXPECT_TRUE(fs::is_directory(dir_ / "settings.txt.corrupt"));
     s.setBool("Sound", false);
     EXPECT_EQ(readFile(file_), "Sound=false\n");

@@ -110,8 +110,11 @@ int solveLevel(const LevelId& id, const std::string& out) {
 int strictAssetsStatus() {
     const auto missing = ct::missingAssets();
     if (missing.empty()) return 0;
-    std::fprintf(stderr, "crumbtrail: %zu missing data file(s):\n", missing.size());
-    for (const auto& m : missing) std::fprintf(stderr, "  %s %s\n", m.kind.c_str(), m.name.c_str());
+    std::fprintf(stderr, "crumbtrail: %zu missing or unreadable data file(s):\n", missing.size());
+    for (const auto& m : missing) {
+        std::fprintf(stderr, "  %s %s%s%s\n", m.kind.c_str(), m.name.c_str(), m.reason.empty() ? "" : ": ",
+                     m.reason.c_str());
+    }
     return 3;
 }
 

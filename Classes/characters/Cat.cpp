@@ -30,6 +30,10 @@ int directionOfEntry(int k) {
 Cat::Cat(int catKind) {
     calmIcon = ct::Sprite::createWithSpriteFrameName("icat1.png");
     chaseIcon = ct::Sprite::createWithSpriteFrameName("icat0.png");
+    for (ct::Sprite* icon : {calmIcon.get(), chaseIcon.get()}) {
+        icon->setAnchorPoint({0, 0.5f});
+        icon->setVisible(false);  // the game loop shows one while the cat is off screen
+    }
     kind = catKind;
     if (kind == kHero) {
         loadEightDirectionCat("R_", "P_Crush_");
@@ -226,6 +230,7 @@ void Cat::ensureSearch() {
     if (map && (!search_ || searchMap_ != map)) {
         search_ = std::make_unique<PathSearch>(*map);
         search_->reserve(*this);
+        bestPath_.reserve(search_->cellCount());
         searchMap_ = map;
     }
 }
@@ -281,18 +286,33 @@ Waypoint* Cat::findNearestNode() {
               [](const Ranked& a, const Ranked& b) { return a.distance < b.distance; });
     for (std::size_t i = 0; i < ranked_.size(); ++i) waypoints[i] = ranked_[i].waypoint;
 
+    // A way to a waypoint has at least as many cells as the longer side of the box between
+    // the two cells, plus one: a waypoint whose box alone reaches the best length found so far
+    // would be skipped after its search anyway, so it is skipped without one. The best way is
+    // kept rather than searched again at the end. Both give the results of searching each.
+    const ct::Vec2 from = cellOf(pathsearch::actorPoint(p, searchStart));
     Waypoint* best = fallback;
+    bool found = false;
     std::size_t bestLength = static_cast<std::size_t>(kNoDistance);
     for (Waypoint* w : waypoints) {
+        const ct::Vec2 to = cellOf(w->position);
+        const float side = std::max(std::fabs(to.x - from.x), std::fabs(to.y - from.y));
+        if (side + 1 >= static_cast<float>(bestLength)) continue;
         findBestWay(w->position);
         const std::size_t n = path.size();
         if (n < 2 || n >= bestLength) continue;
         ct::tracef("VELL dist %f ", static_cast<double>(n));
         best = w;
         bestLength = n;
+        bestPath_.assign(path.begin(), path.end());
+        found = true;
         if (n <= kShortPath) break;
     }
-    findBestWay(best->position);
+    if (found) {
+        path.assign(bestPath_.begin(), bestPath_.end());
+    } else {
+        path.clear();  // no waypoint can be reached: the fallback has no way either
+    }
     return best;
 }
 
@@ -534,8 +554,8 @@ void Cat::catDecision(Actor* mouse) {
         ct::Vec2 jump = m + (m - c);
         // A leap never leaves the grid: beyond its last cell there is no floor to land on.
         const float t = tile();
-        jump.x = std::clamp(jump.x, 0.0f, static_cast<float>(map->width - 1) * t);
-        jump.y = std::clamp(jump.y, 0.0f, static_cast<float>(map->height - 1) * t);
+        jump.x = std::clamp(jump.x, 0.0f, static_cast<float>(std::max(0, map->width - 1)) * t);
+        jump.y = std::clamp(jump.y, 0.0f, static_cast<float>(std::max(0, map->height - 1)) * t);
         nextTile = cellOf(jump);
         target = jump;
         return;

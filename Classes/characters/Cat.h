@@ -166,7 +166,8 @@ class Cat : public Actor {
         float distance;
         Waypoint* waypoint;
     };
-    std::vector<Ranked> ranked_;  // scratch of findNearestNode
+    std::vector<Ranked> ranked_;        // scratch of findNearestNode
+    std::vector<AstarNode*> bestPath_;  // the best way findNearestNode has found
     int pounceDirection_ = 0;
     ct::RefPtr<ct::Action> breathAction_;
     ct::RefPtr<ct::Action> lookActions_[2][8];

@@ -1,9 +1,9 @@
 #include "Classes/level/PartialData.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
-#include <new>
 
+#include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 
@@ -15,7 +15,7 @@ PackFileSession* innermost = nullptr;
 int opens = 0;
 
 void trace(int step) {
-    ct::tracef("VELL getPartialData %d", step);
+    if (ct::tracing()) ct::tracef("VELL getPartialData %d", step);
 }
 
 std::string relativeName(const std::string& fileName) {
@@ -23,11 +23,17 @@ std::string relativeName(const std::string& fileName) {
     return fileName.compare(0, prefix.size(), prefix) == 0 ? fileName.substr(prefix.size()) : fileName;
 }
 
-std::FILE* openPackaged(const std::string& relative) {
-    const std::string path = ct::FileUtils::instance().fullPath(relative);
-    if (path.empty()) return nullptr;
-    ++opens;
-    return std::fopen(path.c_str(), "rb");
+// Only a regular file is opened; a missing or unusable pack is logged and noted for
+// --strict-assets once, however many pictures ask for it.
+ct::RegularFile openPackaged(const std::string& relative) {
+    std::string error;
+    ct::RegularFile file = ct::RegularFile::open(ct::FileUtils::instance().pathOf(relative), error);
+    if (file.isOpen()) {
+        ++opens;
+    } else if (ct::noteMissingAsset("pack", std::filesystem::path(relative).filename().string(), error)) {
+        ct::logf("VELL picture pack %s %s; its pictures draw nothing", relative.c_str(), error.c_str());
+    }
+    return file;
 }
 
 }  // namespace
@@ -49,12 +55,11 @@ PackFileSession::~PackFileSession() {
             break;
         }
     }
-    if (file_) std::fclose(file_);
 }
 
-std::FILE* PackFileSession::openFileFor(const std::string& relativePath) {
+const ct::RegularFile* PackFileSession::openFileFor(const std::string& relativePath) {
     for (const PackFileSession* session = innermost; session; session = session->outer_) {
-        if (session->file_ && session->relativePath_ == relativePath) return session->file_;
+        if (session->file_.isOpen() && session->relativePath_ == relativePath) return &session->file_;
     }
     return nullptr;
 }
@@ -73,42 +78,42 @@ std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long 
         trace(7);
         return result;
     }
-    std::FILE* held = PackFileSession::openFileFor(relative);
+    const ct::RegularFile* held = PackFileSession::openFileFor(relative);
     const bool reuse = held != nullptr;
-    std::FILE* file = reuse ? held : openPackaged(relative);
+    ct::RegularFile own;
+    if (!reuse) own = openPackaged(relative);
+    const ct::RegularFile& file = reuse ? *held : own;
     trace(8);
-    if (!file) {
+    if (!file.isOpen()) {
         trace(9);
         return result;
     }
     trace(10);
     // Only what the file holds is read: a range past its end gives the bytes up to the
-    // end, and nothing is allocated for bytes that are not there.
-    const bool seeked = start >= 0 && std::fseek(file, long(start), SEEK_SET) == 0;
+    // end, and nothing is allocated for bytes that are not there. A range longer than
+    // any picture is refused.
+    const bool seeked = start >= 0;
     trace(11);
-    long long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (seeked) std::fseek(file, long(start), SEEK_SET);
+    const auto length = static_cast<long long>(file.size());
     trace(12);
-    long long wanted = end - start;
-    if (!seeked || length < 0) wanted = 0;
-    if (wanted > length - start) wanted = length - start;
-    if (wanted < 0) wanted = 0;
-    bool allocated = true;
-    try {
-        result.resize(std::size_t(wanted));
-    } catch (const std::bad_alloc&) {
-        allocated = false;
-    }
+    // Only a range that starts in the file is measured, so no difference can overflow.
+    long long wanted = 0;
+    if (seeked && start < length && end > start) wanted = std::min(end - start, length - start);
+    const bool allowed = static_cast<std::uint64_t>(wanted) <= ct::fileSizeLimit(ct::FileKind::Picture);
     trace(13);
-    std::size_t got = 0;
-    if (allocated && wanted > 0) got = std::fread(result.data(), 1, std::size_t(wanted), file);
+    const bool read =
+        allowed && wanted > 0 &&
+        file.readAt(static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(wanted), result);
+    const std::size_t got = read ? result.size() : 0;
     trace(14);
-    if (!reuse) std::fclose(file);
     trace(115);
-    if (!allocated || got == 0) {
+    if (!allowed || got == 0) {
         ct::logf("VELL  Get data from file( %s%s%s %s) failed!", relative.c_str(),
-                 allocated ? "size == 0 " : "", fileName.c_str(), name.c_str());
+                 allowed ? "size == 0 " : "", fileName.c_str(), name.c_str());
+        ct::noteMissingAsset("picture", name,
+                             "bytes " + std::to_string(start) + ".." + std::to_string(end) + " of " +
+                                 relative +
+                                 (allowed ? " cannot be read" : " are more than a picture may have"));
         return {};
     }
     result.resize(got);

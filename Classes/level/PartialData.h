@@ -2,9 +2,10 @@
 // Byte-range reads of packaged files: the room pictures are read straight out of their
 // pack, one picture's bytes at a time, never the whole pack.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "engine/files/FileUtils.h"
 
 // The bytes [start, end) of the packaged file `fileName` (an "assets/" prefix is
 // ignored), or an empty buffer. Fewer bytes come back only when the file ends early.
@@ -24,13 +25,13 @@ class PackFileSession {
     PackFileSession(const PackFileSession&) = delete;
     PackFileSession& operator=(const PackFileSession&) = delete;
 
-    bool isOpen() const { return file_ != nullptr; }
-    // The open handle of the innermost live session of `relativePath`, or null.
-    static std::FILE* openFileFor(const std::string& relativePath);
+    bool isOpen() const { return file_.isOpen(); }
+    // The open file of the innermost live session of `relativePath`, or null.
+    static const ct::RegularFile* openFileFor(const std::string& relativePath);
 
   private:
     std::string relativePath_;
-    std::FILE* file_ = nullptr;         // owned; closed by the destructor
+    ct::RegularFile file_;              // closed by the destructor
     PackFileSession* outer_ = nullptr;  // the session that was innermost before this one
 };
 

@@ -4,11 +4,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #include "Classes/level/PartialData.h"
 #include "Classes/level/Utils.h"
 #include "engine/app/Director.h"
+#include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -33,55 +36,74 @@ int RoomBaker::toInt(const char* text) {
     return int(value);
 }
 
-std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span<const PictureEntry> table) {
-    const std::string file = levelName + ".xml";
-    const auto bytes = ct::FileUtils::instance().readAll(file);
-    if (!bytes) {
-        ct::logf("VELL room '%s': file not found", file.c_str());
-        return std::nullopt;
-    }
+namespace {
+
+using TargetFor = std::function<ct::Texture*(int, int)>;
+
+// Draws every picture the room file's bytes list, in file order, onto the target that
+// `targetFor` gives for the room's size (null: nothing is drawn). False, with the reason in
+// `problem` (also logged), when the bytes are no room or, given the level's grid, a room
+// larger or smaller than the grid by more than a tile.
+bool drawRoomBytes(std::span<const std::uint8_t> bytes, const std::string& file,
+                   std::span<const PictureEntry> table, std::optional<RoomGrid> grid,
+                   const TargetFor& targetFor, std::string& problem) {
+    auto refuse = [&](std::string why) {
+        ct::logf("VELL room '%s': %s", file.c_str(), why.c_str());
+        problem = std::move(why);
+        return false;
+    };
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed) {
-        ct::logf("VELL room '%s': XML error at byte %td: %s", file.c_str(), parsed.offset,
-                 parsed.description());
-        return std::nullopt;
+        return refuse("XML error at byte " + std::to_string(parsed.offset) + ": " + parsed.description());
     }
     const pugi::xml_node root = doc.child("root");
-    const int width = toInt(root.attribute("width").value());
-    const int height = toInt(root.attribute("height").value());
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        ct::logf("VELL room '%s': root size %d x %d is not a room", file.c_str(), width, height);
-        return std::nullopt;
+    const int width = RoomBaker::toInt(root.attribute("width").value());
+    const int height = RoomBaker::toInt(root.attribute("height").value());
+    const std::string declared = std::to_string(width) + " x " + std::to_string(height);
+    if (width <= 0 || height <= 0 || width > RoomBaker::kMaxSide || height > RoomBaker::kMaxSide) {
+        return refuse("root size " + declared + " is not a room");
     }
+    // The room is drawn under the level's grid; one that disagrees with it by more than a
+    // tile belongs to another level or is corrupt, and would cost memory for nothing.
+    if (grid) {
+        const std::int64_t gridWidth = std::int64_t(grid->columns) * grid->tileSize;
+        const std::int64_t gridHeight = std::int64_t(grid->rows) * grid->tileSize;
+        if (std::llabs(width - gridWidth) > grid->tileSize ||
+            std::llabs(height - gridHeight) > grid->tileSize) {
+            return refuse("root size " + declared + " does not match the level's grid of " +
+                          std::to_string(grid->columns) + " x " + std::to_string(grid->rows) + " tiles of " +
+                          std::to_string(grid->tileSize) + " (" + std::to_string(gridWidth) + " x " +
+                          std::to_string(gridHeight) + ")");
+        }
+    }
+    ct::Texture* target = targetFor(width, height);
+    if (!target) return false;
     ct::Director& director = ct::Director::instance();
     ct::Renderer* renderer = director.renderer();
-    BakedRoom room;
-    room.width = width;
-    room.height = height;
-    room.target = ct::RenderTexture::create(width, height);
-    if (!renderer || !room.target) {
-        ct::logf("VELL room '%s': no drawing target of %d x %d", file.c_str(), width, height);
-        return std::nullopt;
+    if (!renderer || target->width() != width || target->height() != height) {
+        return refuse("no drawing target of " + declared);
     }
 
     // The room is drawn in its own size; whatever resolution was set before comes back after.
-    const ct::Size previousDesign = director.designResolution();
-    room.target->begin(float(height));
+    const ct::Size design = director.designResolution();
+    renderer->pushTarget(target, float(height));
     director.setDesignResolution(float(width), float(height));
-    const std::string packPath = ct::FileUtils::instance().fullPath(kPack);
+    // Where the pack should be, whether or not it is there: a missing one is reported by
+    // the first read from it.
+    const std::string packPath = ct::FileUtils::instance().pathOf(kPack);
     {
         const PackFileSession pack(packPath);  // the pack is opened once for the whole room
         Utils* utils = Utils::sharedUtils();
         for (pugi::xml_node layer : root.child("layers").children("layer")) {
             for (pugi::xml_node record : layer.children("sprite")) {
-                const int x = toInt(record.attribute("x").value());
-                const int y = toInt(record.attribute("y").value());
-                const bool flipX = toInt(record.attribute("flipX").value()) == 1;
-                const bool flipY = toInt(record.attribute("flipY").value()) == 1;
-                const bool rot90 = toInt(record.attribute("rot90").value()) == 1;
-                const bool rot180 = toInt(record.attribute("rot180").value()) == 1;
-                const bool rot270 = toInt(record.attribute("rot270").value()) == 1;
+                const int x = RoomBaker::toInt(record.attribute("x").value());
+                const int y = RoomBaker::toInt(record.attribute("y").value());
+                const bool flipX = RoomBaker::toInt(record.attribute("flipX").value()) == 1;
+                const bool flipY = RoomBaker::toInt(record.attribute("flipY").value()) == 1;
+                const bool rot90 = RoomBaker::toInt(record.attribute("rot90").value()) == 1;
+                const bool rot180 = RoomBaker::toInt(record.attribute("rot180").value()) == 1;
+                const bool rot270 = RoomBaker::toInt(record.attribute("rot270").value()) == 1;
                 const std::string path = std::string(record.attribute("atlas").value()) +
                                          record.attribute("sprite").value() + ".png";
                 const PictureEntry* row = nullptr;
@@ -96,11 +118,12 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
                              path.c_str());
                     continue;
                 }
-                ct::RefPtr<ct::Sprite> picture =
-                    utils->getData(packPath, toInt(row->start), toInt(row->end), row->path);
+                ct::RefPtr<ct::Sprite> picture = utils->getData(packPath, RoomBaker::toInt(row->start),
+                                                                RoomBaker::toInt(row->end), row->path);
                 if (!picture) continue;
                 const ct::Size size = picture->contentSize();
-                picture->setPosition(float(x), float(height - y));
+                // In wide integers: a y near INT_MIN must not overflow.
+                picture->setPosition(float(x), float(std::int64_t(height) - std::int64_t(y)));
                 picture->setAnchorPoint({centreAnchor(int(size.width)), centreAnchor(int(size.height))});
                 float rotation = 0;
                 if (rot90) rotation = 90;
@@ -113,11 +136,83 @@ std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span
             }
         }
     }
-    room.target->end();
-    director.setDesignResolution(previousDesign.width, previousDesign.height);
+    renderer->popTarget();
+    director.setDesignResolution(design.width, design.height);
+    return true;
+}
 
+// The same from the room file itself, read as every data file is (regular files only,
+// size-limited).
+bool drawRoom(const std::string& file, std::span<const PictureEntry> table, std::optional<RoomGrid> grid,
+              const TargetFor& targetFor, std::string& problem) {
+    const ct::FileRead read = ct::FileUtils::instance().load(file, ct::FileKind::Room);
+    if (!read) {
+        ct::logf("VELL room '%s': %s", file.c_str(), read.error.c_str());
+        problem = read.error;
+        return false;
+    }
+    return drawRoomBytes(read.bytes, file, table, grid, targetFor, problem);
+}
+
+// A room of its own render texture, drawn by `draw` onto the target it is handed.
+std::optional<BakedRoom> makeRoom(const std::string& file,
+                                  const std::function<bool(const TargetFor&)>& draw) {
+    BakedRoom room;
+    auto makeTarget = [&](int width, int height) -> ct::Texture* {
+        room.width = width;
+        room.height = height;
+        room.target = ct::RenderTexture::create(width, height);
+        if (!ct::Director::instance().renderer() || !room.target) {
+            ct::logf("VELL room '%s': no drawing target of %d x %d", file.c_str(), width, height);
+            return nullptr;
+        }
+        return room.target->texture();
+    };
+    if (!draw(makeTarget) || !room.target) return std::nullopt;
     // Our render textures keep their rows top-down, so the room sprite needs no mirror to
     // show the room upright with its bottom-left corner at the sprite's position.
     room.sprite = room.target->sprite();
+    return room;
+}
+
+TargetFor sameTarget(ct::Texture& target) {
+    return [&target](int width, int height) {
+        return width == target.width() && height == target.height() ? &target : nullptr;
+    };
+}
+
+}  // namespace
+
+std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span<const PictureEntry> table,
+                                         std::optional<RoomGrid> grid) {
+    const std::string file = levelName + ".xml";
+    std::string problem;
+    auto room =
+        makeRoom(file, [&](const TargetFor& target) { return drawRoom(file, table, grid, target, problem); });
+    if (!room) {
+        ct::noteMissingAsset("room", file, problem.empty() ? "no drawing target" : problem);
+        return std::nullopt;
+    }
+    // After the renderer lost its memory the room is baked again from its file.
+    room->target->texture()->setRedraw([file, table, grid](ct::Texture& target) {
+        std::string ignored;
+        drawRoom(file, table, grid, sameTarget(target), ignored);
+    });
+    return room;
+}
+
+std::optional<BakedRoom> RoomBaker::bakeFromBytes(std::span<const std::uint8_t> bytes,
+                                                  const std::string& file,
+                                                  std::span<const PictureEntry> table,
+                                                  std::optional<RoomGrid> grid, std::string& problem) {
+    auto room = makeRoom(file, [&](const TargetFor& target) {
+        return drawRoomBytes(bytes, file, table, grid, target, problem);
+    });
+    if (!room) return std::nullopt;
+    room->target->texture()->setRedraw([kept = std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file,
+                                        table, grid](ct::Texture& target) {
+        std::string ignored;
+        drawRoomBytes(kept, file, table, grid, sameTarget(target), ignored);
+    });
     return room;
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "Classes/level/ObjectKinds.h"
+#include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 
@@ -16,9 +18,15 @@ constexpr std::int64_t kRouteNameSize = 256;
 constexpr std::int64_t kPointHeaderSize = 12;
 constexpr std::int64_t kLinkSize = 8;
 
-// Largest grid side and tile edge a level may have; anything above is a corrupt count.
+// Largest grid side, grid area and tile edge a level may have, and the most routes, points
+// and links: real levels stay far below (about 20 x 13 cells, a few routes of a few dozen
+// points with two or three links each); anything above is a corrupt count.
 constexpr std::int32_t kMaxSide = 1024;
+constexpr std::int64_t kMaxCells = 1 << 18;
 constexpr std::int32_t kMaxTileSize = 1024;
+constexpr std::int32_t kMaxRoutes = 4096;
+constexpr std::int32_t kMaxPointsPerRoute = 1 << 18;  // as many as the largest grid has cells
+constexpr std::int32_t kMaxLinksPerPoint = 256;
 
 struct Fault {
     std::int64_t offset = 0;
@@ -67,6 +75,10 @@ class MapFileChecker {
         cellCount_ = intAt(20);
         const std::int64_t gridCells = std::int64_t(width_) * height_;
         if (cellCount_ < 0) return Fault{20, "cell count " + std::to_string(cellCount_) + " is negative"};
+        if (gridCells > kMaxCells) {
+            return Fault{8, "grid " + std::to_string(width_) + " x " + std::to_string(height_) + " has " +
+                                std::to_string(gridCells) + " cells, more than " + std::to_string(kMaxCells)};
+        }
         if (cellCount_ != gridCells) {
             return Fault{20, "cell count " + std::to_string(cellCount_) + " does not match the " +
                                  std::to_string(width_) + " x " + std::to_string(height_) + " grid (" +
@@ -122,6 +134,10 @@ class MapFileChecker {
         if (at + 4 > size()) return endsEarly(at, "the route count");
         const std::int32_t routeCount = intAt(at);
         if (routeCount < 0) return Fault{at, "route count " + std::to_string(routeCount) + " is negative"};
+        if (routeCount > kMaxRoutes) {
+            return Fault{at, "route count " + std::to_string(routeCount) + " is more than " +
+                                 std::to_string(kMaxRoutes)};
+        }
         at += 4;
         for (std::int32_t r = 0; r < routeCount; ++r) {
             const std::string route = "route " + std::to_string(r);
@@ -130,6 +146,10 @@ class MapFileChecker {
             const std::int32_t pointCount = intAt(at);
             if (pointCount < 0)
                 return Fault{at, route + ": point count " + std::to_string(pointCount) + " is negative"};
+            if (pointCount > kMaxPointsPerRoute) {
+                return Fault{at, route + ": point count " + std::to_string(pointCount) + " is more than " +
+                                     std::to_string(kMaxPointsPerRoute)};
+            }
             at += 4;
             for (std::int32_t p = 0; p < pointCount; ++p) {
                 const std::string point = route + " point " + std::to_string(p);
@@ -139,6 +159,10 @@ class MapFileChecker {
                 if (linkCount < 0) {
                     return Fault{at + 8,
                                  point + ": link count " + std::to_string(linkCount) + " is negative"};
+                }
+                if (linkCount > kMaxLinksPerPoint) {
+                    return Fault{at + 8, point + ": link count " + std::to_string(linkCount) +
+                                             " is more than " + std::to_string(kMaxLinksPerPoint)};
                 }
                 at += kPointHeaderSize;
                 if (at + kLinkSize * linkCount > size()) {
@@ -162,13 +186,18 @@ class MapFileChecker {
 
 bool TiledMap::createExampleMap(const std::string& name) {
     const std::string fileName = name + ".kqproj";
-    const auto bytes = ct::FileUtils::instance().readAll(fileName);
-    if (!bytes) {
+    const ct::FileRead read = ct::FileUtils::instance().load(fileName, ct::FileKind::Map);
+    if (!read) {
         reset();
-        ct::logf("VELL TiledMap: %s: cannot read the file", fileName.c_str());
+        ct::logf("VELL TiledMap: %s: cannot read the file: %s", fileName.c_str(), read.error.c_str());
+        ct::noteMissingAsset("map", fileName, read.error);
         return false;
     }
-    return loadFromBytes(*bytes, fileName);
+    if (!loadFromBytes(read.bytes, fileName)) {
+        ct::noteMissingAsset("map", fileName, "not a valid level map");
+        return false;
+    }
+    return true;
 }
 
 bool TiledMap::loadFromBytes(std::span<const std::uint8_t> bytes, const std::string& fileNameForMessages) {
@@ -212,6 +241,10 @@ void TiledMap::build(const std::uint8_t* data) {
     prepareAstarNode();
 
     waypoints.clear();
+    // Each cell's waypoint, and every link once: linear in the file's size, however many
+    // records name the same point or the same link.
+    waypointOfCell_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), nullptr);
+    std::unordered_set<std::uint64_t> linked;
     const std::uint8_t* at = data + kHeaderSize + kCellRecordSize * cellCount;
     const std::int32_t routeCount = convertCharInt(at);
     at += 4;
@@ -225,12 +258,11 @@ void TiledMap::build(const std::uint8_t* data) {
             at += kPointHeaderSize;
             for (std::int32_t l = 0; l < linkCount; ++l, at += kLinkSize) {
                 Waypoint* link = waypointAt(convertCharInt(at), convertCharInt(at + 4));
-                if (std::find(point->links.begin(), point->links.end(), link) == point->links.end()) {
-                    point->links.push_back(link);
-                }
-                if (std::find(link->links.begin(), link->links.end(), point) == link->links.end()) {
-                    link->links.push_back(point);
-                }
+                const auto low = static_cast<std::uint64_t>(std::min(point->id, link->id));
+                const auto high = static_cast<std::uint64_t>(std::max(point->id, link->id));
+                if (!linked.insert(low << 32 | high).second) continue;
+                point->links.push_back(link);
+                if (link != point) link->links.push_back(point);
             }
         }
     }
@@ -297,17 +329,18 @@ void TiledMap::fileByObject(AstarNode* node) {
 }
 
 Waypoint* TiledMap::waypointAt(std::int32_t column, std::int32_t fileRow) {
+    Waypoint*& slot = waypointOfCell_[static_cast<std::size_t>(column) * static_cast<std::size_t>(height) +
+                                      static_cast<std::size_t>(fileRow)];
+    if (slot) return slot;
     const ct::Vec2 position(static_cast<float>(column * tileSize),
                             static_cast<float>((height - 1 - fileRow) * tileSize));
-    for (Waypoint* waypoint : waypoints) {
-        if (waypoint->position == position) return waypoint;
-    }
     auto owned = std::make_unique<Waypoint>();
     Waypoint* waypoint = owned.get();
     ownedWaypoints_.push_back(std::move(owned));
     waypoint->id = static_cast<int>(waypoints.size());
     waypoint->position = position;
     waypoints.push_back(waypoint);
+    slot = waypoint;
     return waypoint;
 }
 

@@ -63,4 +63,5 @@ class TiledMap {
 
     std::vector<std::unique_ptr<AstarNode>> ownedNodes_;
     std::vector<std::unique_ptr<Waypoint>> ownedWaypoints_;
+    std::vector<Waypoint*> waypointOfCell_;  // while building: the waypoint at each cell, by column
 };

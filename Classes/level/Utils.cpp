@@ -3,6 +3,8 @@
 #include "Classes/level/PartialData.h"
 #include "Classes/text/Language.h"
 #include "Classes/text/LocalizedString.h"
+#include "engine/core/AssetStats.h"
+#include "engine/core/Log.h"
 #include "engine/render/TextureCache.h"
 
 namespace {
@@ -28,10 +30,19 @@ ct::RefPtr<ct::Sprite> Utils::getData(const std::string& packPath, long long sta
         ct::Image image;
         {
             const std::vector<std::uint8_t> bytes = getPartialData(packPath, start, end, name);
-            if (!bytes.empty()) image.initWithBytes(bytes);
+            if (!bytes.empty() && !image.initWithBytes(bytes) &&
+                ct::noteMissingAsset("picture", name, image.error())) {
+                // The decoder's own message names no file; this line does.
+                ct::logf("VELL picture '%s' (bytes %lld..%lld of %s) %s; it draws nothing", name.c_str(),
+                         start, end, packPath.c_str(), image.error().c_str());
+            }
         }  // the read buffer is released here
-        if (ct::RefPtr<ct::Texture> made = ct::Texture::createWithImage(std::move(image))) {
-            cache.registerForRestore(made.get());
+        // After a loss the picture is read and decoded again from the pack.
+        auto source = [packPath, start, end, name](ct::Image& again) {
+            const std::vector<std::uint8_t> bytes = getPartialData(packPath, start, end, name);
+            return !bytes.empty() && again.initWithBytes(bytes);
+        };
+        if (ct::RefPtr<ct::Texture> made = ct::Texture::createWithImage(std::move(image), source)) {
             texture = cache.addTexture(name, made.get());
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/characters/DebugOverlay.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
@@ -244,7 +245,14 @@ bool GameScene::init() {
 
 bool GameScene::setUpLevel() {
     const ct::Size win = ct::Director::instance().winSize();
-    auto baked = RoomBaker::bake(levelName_);
+    // The map first: the room file is checked against its grid.
+    map = std::make_unique<TiledMap>();
+    if (!map->createExampleMap(levelName_)) {
+        ct::logf("VELL level %s does not start: its map could not be read", levelName_.c_str());
+        return false;
+    }
+    auto baked = RoomBaker::bake(levelName_, {pngPos, kPictureCount},
+                                 RoomGrid{map->width, map->height, map->tileSize});
     if (!baked) {
         ct::logf("VELL level %s does not start: its room could not be baked", levelName_.c_str());
         return false;
@@ -260,11 +268,6 @@ bool GameScene::setUpLevel() {
     touches.onTouchEnded = [this](const ct::Touch& t) { onTouchEnded(t); };
     ct::Director::instance().eventDispatcher().addTouchListener(this, std::move(touches));
 
-    map = std::make_unique<TiledMap>();
-    if (!map->createExampleMap(levelName_)) {
-        ct::logf("VELL level %s does not start: its map could not be read", levelName_.c_str());
-        return false;
-    }
     if (!map->door || !map->mouseStart || map->tileSize <= 0) {
         ct::logf("VELL level %s does not start: its map has no %s", levelName_.c_str(),
                  !map->door         ? "door"
@@ -314,6 +317,19 @@ bool GameScene::setUpLevel() {
     mouse->setCurrentMap(map.get());
     gameLayer->addChild(mouse->getMainActor());
     mouse->getMainActor()->setPosition(map->mouseStart->tile * float(tile));
+
+    // For people who make levels: cones, paths, the waypoint graph and contact circles (F3).
+    {
+        std::vector<const Cat*> all;
+        forEachCat([&](Cat& cat) { all.push_back(&cat); });
+        std::vector<const Items*> shownItems(items.begin(), items.end());
+        ct::RefPtr<DebugOverlay> overlay =
+            DebugOverlay::create(*map, std::move(all), mouse.get(), std::move(shownItems));
+        if (overlay) {
+            gameLayer->addChild(overlay, DebugOverlay::kZOrder, DebugOverlay::kTag);
+            overlay->setShown(DebugOverlay::shownAtStart);
+        }
+    }
 
     followWidth = roomSprite->contentSize().width - h;
     followHeight = roomSprite->contentSize().height - h;
@@ -446,6 +462,8 @@ void GameScene::update(float dt) {
         int z;
         if (child.get() == roomSprite.get()) {
             z = kRoomZ;
+        } else if (child->tag() == DebugOverlay::kTag) {
+            z = DebugOverlay::kZOrder;
         } else if (child->tag() == kDotsTag) {
             z = kDotsZ;
         } else if (child->tag() == Items::kFloorTag) {

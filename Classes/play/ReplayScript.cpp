@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "engine/files/FileUtils.h"
 
 namespace {
 
@@ -97,14 +97,14 @@ bool ReplayScript::isLevelButton(std::string_view name) {
 }
 
 std::optional<ReplayScript> ReplayScript::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ":0: the file cannot be read";
+    // Read as every data file is: regular files only, size-limited, never blocking.
+    const ct::FileRead read = ct::FileUtils::readFile(path, ct::FileKind::Replay);
+    if (!read) {
+        error = path + ":0: the file " + (read.missing ? std::string("cannot be read") : read.error);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()), path,
+                 error);
 }
 
 std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std::string& name,

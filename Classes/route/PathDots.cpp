@@ -27,8 +27,58 @@ void PathDots::Box::add(const ct::Rect& r) {
     maxX = std::max(maxX, r.maxX()), maxY = std::max(maxY, r.maxY());
 }
 
+void PathDots::Box::add(const Box& b) {
+    if (b.empty) return;
+    add(ct::Rect{b.minX, b.minY, b.maxX - b.minX, b.maxY - b.minY});
+}
+
 bool PathDots::Box::meets(const ct::Rect& r) const {
     return !empty && r.minX() <= maxX && r.maxX() >= minX && r.minY() <= maxY && r.maxY() >= minY;
+}
+
+bool PathDots::Box::meets(const Box& b) const {
+    return !empty && !b.empty && b.minX <= maxX && b.maxX >= minX && b.minY <= maxY && b.maxY >= minY;
+}
+
+void PathDots::Changes::add(const ct::Rect& r) {
+    if (r.size.width <= 0 || r.size.height <= 0) return;
+    Box fresh;
+    fresh.add(r);
+    // Into a box it meets (a little slack: neighbouring dots of one change end up together).
+    constexpr float kSlack = 4;
+    Box reach = fresh;
+    reach.minX -= kSlack, reach.minY -= kSlack, reach.maxX += kSlack, reach.maxY += kSlack;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (boxes[i].meets(reach)) {
+            boxes[i].add(fresh);
+            // A grown box may now meet others: fold them in.
+            for (std::size_t j = 0; j < count;) {
+                if (j != i && boxes[j].meets(boxes[i])) {
+                    boxes[i].add(boxes[j]);
+                    boxes[j] = boxes[--count];
+                    if (i == count) i = j;
+                    j = 0;
+                } else {
+                    ++j;
+                }
+            }
+            return;
+        }
+    }
+    if (count < kMax) {
+        boxes[count++] = fresh;
+        return;
+    }
+    // No room: into the box that grows least.
+    std::size_t best = 0;
+    float growth = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        Box merged = boxes[i];
+        merged.add(fresh);
+        const float g = merged.area() - boxes[i].area();
+        if (growth < 0 || g < growth) growth = g, best = i;
+    }
+    boxes[best].add(fresh);
 }
 
 ct::RefPtr<PathDots> PathDots::create(ct::Rect area) {
@@ -57,6 +107,10 @@ int PathDots::addDot(ct::Sprite* dot) {
     content_->addChild(dot);
     sprites_.push_back(dot);
     dots_.emplace_back();
+    if (groups_.size() * kGroup < dots_.size()) {
+        groups_.emplace_back();
+        groupStale_.push_back(1);
+    }
     batch_.reserve(sprites_.size());
     refresh(dots_.size() - 1);
     return int(dots_.size() - 1);
@@ -76,6 +130,7 @@ void PathDots::setCaching(bool enabled) {
 }
 
 void PathDots::refresh(std::size_t index) {
+    groupStale_[index / kGroup] = 1;
     Dot& dot = dots_[index];
     const ct::Sprite& sprite = *sprites_[index];
     if (dot.shown) changed_.add(dot.box);
@@ -105,6 +160,19 @@ void PathDots::refreshAll() {
     for (std::size_t i = 0; i < dots_.size(); ++i) refresh(i);
 }
 
+const PathDots::Box& PathDots::groupBox(std::size_t group) {
+    if (groupStale_[group]) {
+        Box box;
+        const std::size_t end = std::min(dots_.size(), (group + 1) * kGroup);
+        for (std::size_t i = group * kGroup; i < end; ++i) {
+            if (dots_[i].shown) box.add(dots_[i].box);
+        }
+        groups_[group] = box;
+        groupStale_[group] = 0;
+    }
+    return groups_[group];
+}
+
 int PathDots::drawDots(ct::Renderer& renderer, const ct::Affine& transform, std::uint8_t opacity,
                        const Box* region) {
     const ct::SpriteFrame* frame = nullptr;
@@ -119,6 +187,10 @@ int PathDots::drawDots(ct::Renderer& renderer, const ct::Affine& transform, std:
     };
     int drawn = 0;
     for (std::size_t i = 0; i < dots_.size(); ++i) {
+        if (i % kGroup == 0 && region && !groupBox(i / kGroup).meets(*region)) {
+            i += kGroup - 1;  // nothing of this group reaches the region
+            continue;
+        }
         const Dot& dot = dots_[i];
         if (!dot.shown || (region && !region->meets(dot.box))) continue;
         ++drawn;
@@ -154,8 +226,8 @@ PathDots::Pixels PathDots::pixelsOf(const Box& box, int margin) const {
 PathDots::Box PathDots::boxOf(const Pixels& p) const {
     const float k = pixelsPerUnit_;
     Box box;
-    box.add({area_.minX() + float(p.x0) / k, area_.maxY() - float(p.y1) / k, float(p.x1 - p.x0) / k,
-             float(p.y1 - p.y0) / k});
+    box.add(ct::Rect{area_.minX() + float(p.x0) / k, area_.maxY() - float(p.y1) / k, float(p.x1 - p.x0) / k,
+                     float(p.y1 - p.y0) / k});
     return box;
 }
 
@@ -169,18 +241,22 @@ void PathDots::redrawCache(ct::Renderer& renderer) {
         cache_->clear(kClearColour);
         lastRedrawDots_ = drawDots(renderer, toCache, 255, nullptr);
     } else {
-        // Only the pixels the change touched, a pixel wider all round, are cleared and redrawn
+        // Only the pixels each change touched, a pixel wider all round, are cleared and redrawn
         // with every dot that reaches into them, clipped so that nothing is blended twice.
         // (Where the edge cuts a dot the renderer samples the clipped copy a little
         // differently: a pixel or two of that dot may shift.)
-        const Pixels pixels = pixelsOf(changed_, 1);
+        lastRedrawDots_ = 0;
         const float rows = float(cache_->texture()->height());
-        const ct::Rect clip{float(pixels.x0) / k, (rows - float(pixels.y1)) / k,
-                            float(pixels.x1 - pixels.x0) / k, float(pixels.y1 - pixels.y0) / k};
-        const Box region = boxOf(pixels);
-        renderer.setClip(clip);
-        renderer.clearRect(clip, kClearColour);
-        lastRedrawDots_ = drawDots(renderer, toCache, 255, &region);
+        for (std::size_t c = 0; c < changed_.count; ++c) {
+            const Pixels pixels = pixelsOf(changed_.boxes[c], 1);
+            if (pixels.x1 <= pixels.x0 || pixels.y1 <= pixels.y0) continue;
+            const ct::Rect clip{float(pixels.x0) / k, (rows - float(pixels.y1)) / k,
+                                float(pixels.x1 - pixels.x0) / k, float(pixels.y1 - pixels.y0) / k};
+            const Box region = boxOf(pixels);
+            renderer.setClip(clip);
+            renderer.clearRect(clip, kClearColour);
+            lastRedrawDots_ += drawDots(renderer, toCache, 255, &region);
+        }
         renderer.clearClip();
     }
     cache_->end();
@@ -206,22 +282,20 @@ void PathDots::draw(ct::Renderer& renderer, const ct::Affine& transform, std::ui
         refreshNeeded_ = false;
         cacheStale_ = true;
     }
-    if (caching() && (cacheStale_ || !changed_.empty)) {
+    if (caching() && (cacheStale_ || !changed_.empty())) {
         shown_ = {};
-        for (const Dot& dot : dots_) {
-            if (dot.shown) shown_.add(dot.box);
-        }
+        for (std::size_t g = 0; g < groups_.size(); ++g) shown_.add(groupBox(g));
     }
     const bool inside = shown_.empty || (shown_.minX >= area_.minX() && shown_.minY >= area_.minY() &&
                                          shown_.maxX <= area_.maxX() && shown_.maxY <= area_.maxY());
     if (!caching() || !inside) {
         drawDots(renderer, transform, opacity, nullptr);
         cacheStale_ = true;  // the cache missed these changes: rebuild it whole when it is used again
-        changed_ = {};
+        changed_.clear();
         return;
     }
-    if (cacheStale_ || !changed_.empty) redrawCache(renderer);
+    if (cacheStale_ || !changed_.empty()) redrawCache(renderer);
     cacheStale_ = false;
-    changed_ = {};
+    changed_.clear();
     drawCache(renderer, transform, opacity, shown_);
 }

@@ -5,12 +5,18 @@
 // frame in which the route stands still costs one copy of the part of the room the dots
 // cover.
 //
+// Changes are kept as a few separate rectangles, so that eating dots at one end of the route
+// while drawing at the other redraws two small places, not everything between them; and dots
+// are looked at in groups of neighbours (a segment's worth) with the box their shown dots
+// cover, so that a redraw never walks the dots of groups it does not touch.
+//
 // Dots are sprites added with addDot; they are children of content(), which the scene graph
 // never draws: the layer draws them itself, in the order they were added, as batches of
 // plain copies (position, scale, visibility, picture, colour and opacity; a turned or
 // mirrored dot is drawn the ordinary way). Whoever changes a dot tells the layer with
 // dotChanged. Without a render target, or with caching turned off, the dots are drawn
 // straight to the screen every frame.
+#include <array>
 #include <vector>
 
 #include "engine/render/RenderTexture.h"
@@ -58,8 +64,22 @@ class PathDots : public ct::Node {
         float minX = 0, minY = 0, maxX = 0, maxY = 0;
         bool empty = true;
         void add(const ct::Rect& r);
+        void add(const Box& b);
         bool meets(const ct::Rect& r) const;
+        bool meets(const Box& b) const;
+        float area() const { return empty ? 0 : (maxX - minX) * (maxY - minY); }
     };
+    // The places that changed since the cache was last redrawn: a few rectangles, merged when
+    // they meet or when there is no room for another.
+    struct Changes {
+        static constexpr std::size_t kMax = 8;
+        std::array<Box, kMax> boxes;
+        std::size_t count = 0;
+        bool empty() const { return count == 0; }
+        void add(const ct::Rect& r);
+        void clear() { count = 0; }
+    };
+    static constexpr std::size_t kGroup = 30;  // dots per group: one route segment
 
     // A rectangle of cache pixels (top row first), x0..x1 by y0..y1.
     struct Pixels {
@@ -72,6 +92,8 @@ class PathDots : public ct::Node {
     // Draws the dots that meet `region` (all of them when null).
     int drawDots(ct::Renderer& renderer, const ct::Affine& transform, std::uint8_t opacity,
                  const Box* region);
+    // The box of a group's shown dots, brought up to date if one of them changed.
+    const Box& groupBox(std::size_t group);
     void redrawCache(ct::Renderer& renderer);
     void drawCache(ct::Renderer& renderer, const ct::Affine& transform, std::uint8_t opacity,
                    const Box& shown);
@@ -83,7 +105,9 @@ class PathDots : public ct::Node {
     ct::RefPtr<ct::RenderTexture> cache_;
     ct::Rect area_;
     float pixelsPerUnit_ = 1;
-    Box changed_;                 // part of the cache to redraw
+    Changes changed_;          // parts of the cache to redraw
+    std::vector<Box> groups_;  // per group of kGroup dots: where its shown dots are
+    std::vector<char> groupStale_;
     Box shown_;                   // where the shown dots are, as of the last change
     bool cacheStale_ = true;      // the whole cache must be redrawn
     bool refreshNeeded_ = false;  // every dot must be looked at again

@@ -62,14 +62,19 @@ void reportOnce(TextTable& table, const char* fileName, const char* problem) {
 }
 
 void loadTable(TextTable& table, const char* fileName) {
-    const auto bytes = ct::FileUtils::instance().readText(fileName);
-    if (!bytes) {
-        reportOnce(table, fileName, "cannot be read");
+    const ct::FileRead read = ct::FileUtils::instance().load(fileName, ct::FileKind::Text);
+    if (!read) {
+        reportOnce(table, fileName, read.error.c_str());
+        return;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+    if (const auto problem = localizedTextProblem(bytes)) {
+        reportOnce(table, fileName, problem->c_str());
         return;
     }
     int repairedLines = 0;
     int firstRepairedLine = 0;
-    for (LocalizedEntry& entry : parseLocalizedText(*bytes)) {
+    for (LocalizedEntry& entry : parseLocalizedText(bytes)) {
         if (entry.repaired && repairedLines++ == 0) firstRepairedLine = entry.line;
         table.texts.try_emplace(std::move(entry.key), std::move(entry.text));  // first entry wins
     }

@@ -1,5 +1,7 @@
 #include "Classes/text/LocalizedText.h"
 
+#include "engine/files/FileUtils.h"
+
 namespace {
 
 std::string_view trimBlanks(std::string_view s) {
@@ -86,8 +88,14 @@ bool repairUtf8(std::string& text) {
     return true;
 }
 
+std::optional<std::string> localizedTextProblem(std::string_view bytes) {
+    return ct::utf16Problem(bytes);
+}
+
 std::vector<LocalizedEntry> parseLocalizedText(std::string_view bytes) {
     std::vector<LocalizedEntry> entries;
+    if (bytes.substr(0, 3) == "\xef\xbb\xbf")
+        bytes.remove_prefix(3);  // a byte-order mark is no part of a key
     if (bytes.empty()) return entries;
     bytes.remove_suffix(1);
 
@@ -96,7 +104,8 @@ std::vector<LocalizedEntry> parseLocalizedText(std::string_view bytes) {
     while (true) {
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(pos, end - pos);
+        std::string_view line = bytes.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // Windows line ends
         ++lineNumber;
 
         const std::size_t equals = line.find('=');

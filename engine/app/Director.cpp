@@ -58,6 +58,7 @@ void Director::shutdown() {
     if (backend_ && backend_->headless()) setClockSource({});
     backend_.reset();
     frames_ = 0;
+    design_ = visible_ = {960, 640};  // as a director that never ran
     setCurrentFrame(0);
     paused_ = false;
     animating_ = true;
@@ -125,6 +126,9 @@ void Director::swapScene() {
         old->onExit();
         old->cleanup();
     }
+    old = nullptr;
+    // What only the scene that left used goes with it; what the new one shares stays.
+    TextureCache::instance().removeUnusedTextures();
     running_->onEnter();
 }
 
@@ -156,8 +160,11 @@ void Director::drawFrame() {
     if (!renderer_) return;
     inputOrderStale_ = false;
     renderer_->resetCounters();
-    renderer_->clear({0, 0, 0, 255});
-    if (running_) running_->visit(*renderer_);
+    if (running_) {
+        running_->visitScreen(*renderer_, {0, 0, 0, 255}, leaveOutHidden_);
+    } else {
+        renderer_->clear({0, 0, 0, 255});
+    }
     if (displayStats_) {
         char text[64];
         std::snprintf(text, sizeof text, "%.1f ms  %d draws", interval_ * 1000.0, renderer_->drawCalls());

@@ -51,6 +51,9 @@ class Director {
 
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double animationInterval() const { return interval_; }
+    // Leaving out what a later node hides (on by default; off to compare frames and costs).
+    void setLeaveOutHidden(bool enabled) { leaveOutHidden_ = enabled; }
+    bool leaveOutHidden() const { return leaveOutHidden_; }
     void setDisplayStats(bool show) { displayStats_ = show; }
     bool displayStats() const { return displayStats_; }
 
@@ -119,6 +122,7 @@ class Director {
     double interval_ = 1.0 / 60.0;
     std::uint64_t frames_ = 0;
     bool displayStats_ = false;
+    bool leaveOutHidden_ = true;
     bool paused_ = false;
     bool animating_ = true;
     bool quit_ = false;

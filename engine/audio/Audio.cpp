@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/core/AssetStats.h"
 #include "engine/core/Frame.h"
@@ -17,6 +19,77 @@ namespace {
 constexpr int kChannels = 32;
 // The record is for tests and headless runs; a long windowed session drops its oldest half.
 constexpr std::size_t kMaxEvents = 1 << 16;
+
+// The mixer library is opened when a sound device is first opened, not linked: runs without
+// sound (headless, tests) never load it, nor the dozen decoders it brings along.
+struct MixerLibrary {
+    int (*Init)(int) = nullptr;
+    void (*Quit)() = nullptr;
+    int (*OpenAudio)(int, Uint16, int, int) = nullptr;
+    void (*CloseAudio)() = nullptr;
+    int (*AllocateChannels)(int) = nullptr;
+    int (*Volume)(int, int) = nullptr;
+    Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
+    void (*FreeChunk)(Mix_Chunk*) = nullptr;
+    Mix_Music* (*LoadMUS)(const char*) = nullptr;
+    Mix_Music* (*LoadMUS_RW)(SDL_RWops*, int) = nullptr;
+    void (*FreeMusic)(Mix_Music*) = nullptr;
+    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+    int (*HaltChannel)(int) = nullptr;
+    void (*Pause)(int) = nullptr;
+    void (*Resume)(int) = nullptr;
+    int (*PlayMusic)(Mix_Music*, int) = nullptr;
+    int (*HaltMusic)() = nullptr;
+    void (*PauseMusic)() = nullptr;
+    void (*ResumeMusic)() = nullptr;
+    int (*PlayingMusic)() = nullptr;
+    bool loaded = false;
+    bool tried = false;
+
+    // False (logged once) when the library or one of its functions is missing.
+    bool load() {
+        if (tried) return loaded;
+        tried = true;
+        void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            logf("Audio: the mixer library cannot be loaded (%s); sound stays silent", dlerror());
+            return false;
+        }
+        bool all = true;
+        auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            all = all && function != nullptr;
+        };
+        find(Init, "Mix_Init");
+        find(Quit, "Mix_Quit");
+        find(OpenAudio, "Mix_OpenAudio");
+        find(CloseAudio, "Mix_CloseAudio");
+        find(AllocateChannels, "Mix_AllocateChannels");
+        find(Volume, "Mix_Volume");
+        find(LoadWAV_RW, "Mix_LoadWAV_RW");
+        find(FreeChunk, "Mix_FreeChunk");
+        find(LoadMUS, "Mix_LoadMUS");
+        find(LoadMUS_RW, "Mix_LoadMUS_RW");
+        find(FreeMusic, "Mix_FreeMusic");
+        find(PlayChannelTimed, "Mix_PlayChannelTimed");
+        find(HaltChannel, "Mix_HaltChannel");
+        find(Pause, "Mix_Pause");
+        find(Resume, "Mix_Resume");
+        find(PlayMusic, "Mix_PlayMusic");
+        find(HaltMusic, "Mix_HaltMusic");
+        find(PauseMusic, "Mix_PauseMusic");
+        find(ResumeMusic, "Mix_ResumeMusic");
+        find(PlayingMusic, "Mix_PlayingMusic");
+        if (!all) logf("Audio: the mixer library lacks functions it should have; sound stays silent");
+        loaded = all;
+        return loaded;
+    }
+};
+
+MixerLibrary& mixer() {
+    static MixerLibrary library;
+    return library;
+}
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
@@ -68,33 +141,34 @@ Audio::~Audio() {
 void Audio::init(bool headless) {
     shutdown();
     if (headless) return;
+    if (!mixer().load()) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logf("Audio: no audio device (%s); sound stays silent", SDL_GetError());
         return;
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logf("Audio: cannot open the audio device (%s); sound stays silent", Mix_GetError());
-        Mix_Quit();
+    mixer().Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (mixer().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logf("Audio: cannot open the audio device (%s); sound stays silent", SDL_GetError());
+        mixer().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(kChannels);
+    mixer().AllocateChannels(kChannels);
     channelIds_.assign(kChannels, 0);
-    Mix_Volume(-1, mixerVolume(volume_));
+    mixer().Volume(-1, mixerVolume(volume_));
     device_ = true;
 }
 
 void Audio::shutdown() {
     if (device_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mixer().HaltChannel(-1);
+        mixer().HaltMusic();
     }
     freeSounds();
     musicState_ = MusicState::Stopped;
     if (device_) {
-        Mix_CloseAudio();
-        Mix_Quit();
+        mixer().CloseAudio();
+        mixer().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device_ = false;
     }
@@ -103,11 +177,12 @@ void Audio::shutdown() {
 
 void Audio::freeSounds() {
     for (auto& [name, effect] : effects_) {
-        if (effect.chunk) Mix_FreeChunk(effect.chunk);
+        if (effect.chunk) mixer().FreeChunk(effect.chunk);
     }
     effects_.clear();
-    if (music_) Mix_FreeMusic(music_);
+    if (music_) mixer().FreeMusic(music_);
     music_ = nullptr;
+    musicBytes_.clear();
     musicName_.clear();
 }
 
@@ -136,12 +211,26 @@ Audio::Effect& Audio::effect(std::string_view name) {
     Effect loaded;
     const std::string path = resolve(name);
     if (!path.empty()) {
-        // Without a device there is nothing to decode for; the file's presence is enough.
-        if (device_) loaded.chunk = Mix_LoadWAV(path.c_str());
-        loaded.usable = !device_ || loaded.chunk;
+        // Read as every data file is (regular files only, size-limited); without a device
+        // there is nothing to decode for, and a readable file is enough.
+        const FileRead read = FileUtils::readFile(path, FileKind::Sound);
+        std::string problem = read.error;
+        if (read && device_) {
+            SDL_RWops* rw = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
+            loaded.chunk = rw ? mixer().LoadWAV_RW(rw, 1) : nullptr;
+            if (!loaded.chunk) {
+                problem = std::string("cannot be decoded: ") + SDL_GetError();
+            } else if (loaded.chunk->alen == 0) {
+                // It would play as silence without a word: say so and keep it out of play.
+                problem = "decodes to no samples";
+                mixer().FreeChunk(loaded.chunk);
+                loaded.chunk = nullptr;
+            }
+        }
+        loaded.usable = problem.empty();
         if (!loaded.usable) {
-            noteMissingAsset("sound", name);
-            logf("Audio: cannot decode sound %s: %s", path.c_str(), Mix_GetError());
+            noteMissingAsset("sound", name, problem);
+            logf("Audio: sound %s %s", path.c_str(), problem.c_str());
         }
     }
     // Unusable sounds are cached too, so they are looked up and logged only once.
@@ -159,7 +248,8 @@ int Audio::playEffect(std::string_view name, bool loop) {
     if (sound.usable) {
         if (!device_) {
             id = nextId_++;
-        } else if (const int channel = Mix_PlayChannel(-1, sound.chunk, loop ? -1 : 0); channel >= 0) {
+        } else if (const int channel = mixer().PlayChannelTimed(-1, sound.chunk, loop ? -1 : 0, -1);
+                   channel >= 0) {
             id = nextId_++;
             if (std::size_t(channel) < channelIds_.size()) channelIds_[std::size_t(channel)] = id;
         }
@@ -173,7 +263,7 @@ void Audio::stopEffect(int id) {
     if (!device_ || id <= 0) return;
     for (std::size_t channel = 0; channel < channelIds_.size(); ++channel) {
         if (channelIds_[channel] == id) {
-            Mix_HaltChannel(int(channel));
+            mixer().HaltChannel(int(channel));
             channelIds_[channel] = 0;
         }
     }
@@ -181,45 +271,58 @@ void Audio::stopEffect(int id) {
 
 void Audio::pauseAllEffects() {
     record(AudioOp::PauseAllEffects, {});
-    if (device_) Mix_Pause(-1);
+    if (device_) mixer().Pause(-1);
 }
 
 void Audio::resumeAllEffects() {
     record(AudioOp::ResumeAllEffects, {});
-    if (device_) Mix_Resume(-1);
+    if (device_) mixer().Resume(-1);
 }
 
 void Audio::stopAllEffects() {
     record(AudioOp::StopAllEffects, {});
-    if (device_) Mix_HaltChannel(-1);
+    if (device_) mixer().HaltChannel(-1);
     std::fill(channelIds_.begin(), channelIds_.end(), 0);
 }
 
 void Audio::setEffectsVolume(float volume) {
     volume_ = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;  // NaN counts as silent
     record(AudioOp::SetEffectsVolume, {}, 0, false, volume_);
-    if (device_) Mix_Volume(-1, mixerVolume(volume_));
+    if (device_) mixer().Volume(-1, mixerVolume(volume_));
 }
 
 void Audio::playBackgroundMusic(std::string_view name, bool loop) {
     record(AudioOp::PlayBackgroundMusic, name, 0, loop);
-    if (device_) Mix_HaltMusic();
+    if (device_) mixer().HaltMusic();
     musicState_ = MusicState::Stopped;
     if (name != musicName_ || (device_ && !music_)) {
-        if (music_) Mix_FreeMusic(music_);
+        if (music_) mixer().FreeMusic(music_);
         music_ = nullptr;
         musicName_.clear();
+        musicBytes_.clear();
         const std::string path = resolve(name);
         if (path.empty()) return;
-        if (device_ && !(music_ = Mix_LoadMUS(path.c_str()))) {
-            noteMissingAsset("sound", name);
-            logf("Audio: cannot decode music %s: %s", path.c_str(), Mix_GetError());
+        FileRead read = FileUtils::readFile(path, FileKind::Sound);
+        if (!read) {
+            noteMissingAsset("sound", name, read.error);
+            logf("Audio: music %s %s", path.c_str(), read.error.c_str());
             return;
+        }
+        if (device_) {
+            // The mixer streams music from its bytes while it plays, so they are kept.
+            musicBytes_ = std::move(read.bytes);
+            SDL_RWops* rw = SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size()));
+            if (!rw || !(music_ = mixer().LoadMUS_RW(rw, 1))) {
+                musicBytes_.clear();
+                noteMissingAsset("sound", name, SDL_GetError());
+                logf("Audio: cannot decode music %s: %s", path.c_str(), SDL_GetError());
+                return;
+            }
         }
         musicName_ = name;
     }
-    if (device_ && Mix_PlayMusic(music_, loop ? -1 : 0) != 0) {
-        logf("Audio: cannot play music %s: %s", musicName_.c_str(), Mix_GetError());
+    if (device_ && mixer().PlayMusic(music_, loop ? -1 : 0) != 0) {
+        logf("Audio: cannot play music %s: %s", musicName_.c_str(), SDL_GetError());
         return;
     }
     musicState_ = MusicState::Playing;
@@ -227,27 +330,27 @@ void Audio::playBackgroundMusic(std::string_view name, bool loop) {
 
 void Audio::stopBackgroundMusic() {
     record(AudioOp::StopBackgroundMusic, {});
-    if (device_) Mix_HaltMusic();
+    if (device_) mixer().HaltMusic();
     musicState_ = MusicState::Stopped;
 }
 
 void Audio::pauseBackgroundMusic() {
     record(AudioOp::PauseBackgroundMusic, {});
     if (musicState_ != MusicState::Playing) return;
-    if (device_) Mix_PauseMusic();
+    if (device_) mixer().PauseMusic();
     musicState_ = MusicState::Paused;
 }
 
 void Audio::resumeBackgroundMusic() {
     record(AudioOp::ResumeBackgroundMusic, {});
     if (musicState_ != MusicState::Paused) return;
-    if (device_) Mix_ResumeMusic();
+    if (device_) mixer().ResumeMusic();
     musicState_ = MusicState::Playing;
 }
 
 bool Audio::isBackgroundMusicPlaying() const {
     if (musicState_ != MusicState::Playing) return false;
-    return !device_ || Mix_PlayingMusic() != 0;
+    return !device_ || mixer().PlayingMusic() != 0;
 }
 
 }  // namespace ct

@@ -110,6 +110,7 @@ class Audio {
     std::vector<AudioEvent> events_;
 
     _Mix_Music* music_ = nullptr;
+    std::vector<std::uint8_t> musicBytes_;  // the file the music streams from
     std::string musicName_;
     MusicState musicState_ = MusicState::Stopped;
 };

@@ -18,12 +18,12 @@ MissingAsset* find(std::string_view kind, std::string_view name) {
 
 }  // namespace
 
-bool noteMissingAsset(std::string_view kind, std::string_view name) {
+bool noteMissingAsset(std::string_view kind, std::string_view name, std::string_view reason) {
     if (MissingAsset* entry = find(kind, name)) {
         ++entry->lookups;
         return false;
     }
-    registry().push_back({std::string(kind), std::string(name), 1});
+    registry().push_back({std::string(kind), std::string(name), 1, std::string(reason)});
     return true;
 }
 

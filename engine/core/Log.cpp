@@ -1,8 +1,14 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace ct {
 namespace {
@@ -10,6 +16,7 @@ namespace {
 struct LogState {
     std::FILE* file = nullptr;
     bool toStderr = true;
+    bool tracing = std::getenv("CRUMBTRAIL_TRACE") != nullptr;
     std::vector<std::vector<std::string>*> captures;
 };
 
@@ -36,13 +43,16 @@ void logLine(std::string_view line) {
     writeLine(line, state().toStderr);
 }
 
-static bool traceToStderr() {
-    static const bool wanted = std::getenv("CRUMBTRAIL_TRACE") != nullptr;
-    return wanted && state().toStderr;
+bool tracing() {
+    return state().tracing;
+}
+
+void setTracing(bool enabled) {
+    state().tracing = enabled;
 }
 
 void traceLine(std::string_view line) {
-    writeLine(line, traceToStderr());
+    if (state().tracing) writeLine(line, state().toStderr);
 }
 
 // Formats one line on the stack for the printf-style front ends.
@@ -53,9 +63,10 @@ static void writeFormatted(bool toStderr, const char* format, va_list args) {
 }
 
 void tracef(const char* format, ...) {
+    if (!state().tracing) return;
     va_list args;
     va_start(args, format);
-    writeFormatted(traceToStderr(), format, args);
+    writeFormatted(state().toStderr, format, args);
     va_end(args);
 }
 
@@ -66,10 +77,32 @@ void logf(const char* format, ...) {
     va_end(args);
 }
 
+// Appends to a regular file only: a FIFO or device in its place would block the game at
+// start or swallow the log, so the log then goes to stderr alone.
+static std::FILE* openLogFile(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto refuse = [&](const char* why) -> std::FILE* {
+        std::fprintf(stderr, "log file %s %s; logging to stderr only\n", path.c_str(), why);
+        return nullptr;
+    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return refuse("is not a regular file");
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) return refuse(std::strerror(errno));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse("is not a regular file");
+    }
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
+}
+
 void setLogFile(const std::string& path) {
     LogState& s = state();
     if (s.file) std::fclose(s.file);
-    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    s.file = openLogFile(path);
 }
 
 void setLogToStderr(bool enabled) {

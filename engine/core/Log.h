@@ -13,8 +13,11 @@ void logLine(std::string_view line);
 // printf-style convenience over logLine.
 void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Trace lines: to the log file and captures always, to stderr only when CRUMBTRAIL_TRACE is
-// set (they are many: one per step of every packed-picture read).
+// Trace lines (many: one per step of every packed-picture read) are written, like any other
+// line, only while tracing is on: from the start when CRUMBTRAIL_TRACE is set, or from
+// setTracing(true). Otherwise they are not even formatted.
+bool tracing();
+void setTracing(bool enabled);
 void traceLine(std::string_view line);
 void tracef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

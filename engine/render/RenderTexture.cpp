@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "engine/render/Renderer.h"
-#include "engine/render/TextureCache.h"
 
 namespace ct {
 
@@ -13,7 +12,6 @@ RefPtr<RenderTexture> RenderTexture::create(int width, int height) {
     RefPtr<RenderTexture> target(new RenderTexture());
     target->texture_ = texture;
     target->setContentSize(texture->contentSize());
-    TextureCache::instance().registerForRestore(texture.get());
     return target;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/render/Texture.h"
 
@@ -96,9 +97,128 @@ void Renderer::applyTarget() {
     }
 }
 
+bool Renderer::coversScreen(Size size, const Affine& toDesign, bool fill) const {
+    if (!targets_.empty() || size.width <= 0 || size.height <= 0) return false;
+    const Affine m = projection_ * toDesign;
+    if (std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon || m.a <= 0 || m.d >= 0) return false;
+    // The same rectangle drawQuad or fillQuad hands over, placed on the pixels the way the
+    // renderer places it: corner and size each cut to a whole number.
+    const float x0 = m.tx, x1 = m.tx + m.a * size.width;
+    const float y0 = fill ? m.ty : m.ty + m.d * size.height;
+    const float y1 = fill ? m.ty + m.d * size.height : m.ty;
+    const int x = int(std::fmin(x0, x1)), y = int(std::fmin(y0, y1));
+    const int w = int(std::fabs(x1 - x0)), h = int(std::fabs(y1 - y0));
+    return x <= 0 && y <= 0 && x + w >= screenWidth_ && y + h >= screenHeight_;
+}
+
+bool Renderer::copiesPixelForPixel(const QuadSource& source, Size size, const Affine& toDesign) const {
+    if (source.rotated) return false;
+    const Affine m = projection_ * toDesign;
+    if (std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon || m.a <= 0 || m.d >= 0) return false;
+    // The renderer copies at the size it cuts the rectangle to.
+    return int(m.a * size.width) == int(source.rect.size.width) &&
+           int(-m.d * size.height) == int(source.rect.size.height);
+}
+
+void Renderer::setBackdrop(const Color3B* colour) {
+    if (colour) {
+        backdrop_ = *colour;
+        backdropSet_ = true;
+        return;
+    }
+    // Nothing was drawn over the left-out fill: it shows after all.
+    if (backdropSet_) fillBackdrop();
+}
+
+void Renderer::fillBackdrop() {
+    backdropSet_ = false;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, backdrop_.r, backdrop_.g, backdrop_.b, 255);
+    SDL_RenderFillRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+bool Renderer::drawComposed(Texture& texture, const SDL_Rect& src, float x, float y, float w, float h) {
+    if (!targets_.empty() || src.x != 0 || src.y != 0 || src.w != texture.width() ||
+        src.h != texture.height())
+        return false;
+    // The whole pixels the renderer places the copy on.
+    const int wi = int(w), hi = int(h), xi = int(x), yi = int(y);
+    if (wi <= 0 || hi <= 0) return false;
+    const bool scaled = wi != src.w || hi != src.h;
+    // A scaled copy that lies wholly on the screen is blended while it is scaled, a little
+    // differently from a blend after scaling: that one is drawn the ordinary way.
+    if (scaled && xi >= 0 && yi >= 0 && xi + wi <= screenWidth_ && yi + hi <= screenHeight_) return false;
+    Texture* composed = texture.composedOnto(backdrop_, wi, hi);
+    if (!composed) return false;
+    composed->setModulation({255, 255, 255}, 255, true);
+    const SDL_FRect dst{x, y, float(wi), float(hi)};
+    SDL_RenderCopyF(renderer_, composed->sdl(), nullptr, &dst);
+    return true;
+}
+
+SDL_Surface* Renderer::readPixels(Texture& texture) {
+    return readPixels(texture, {0, 0, float(texture.width()), float(texture.height())});
+}
+
+SDL_Surface* Renderer::readPixels(Texture& texture, Rect region) {
+    if (!texture.ready()) return nullptr;
+    const SDL_Rect area{int(region.origin.x), int(region.origin.y), int(region.size.width),
+                        int(region.size.height)};
+    const int w = area.w, h = area.h;
+    if (area.x < 0 || area.y < 0 || w <= 0 || h <= 0 || area.x + w > texture.width() ||
+        area.y + h > texture.height())
+        return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    // A change of target drops the clip: it is put back for whatever was being drawn.
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_Texture* scratch = nullptr;
+    bool ok = true;
+    if (texture.kind() == Texture::Kind::Target) {
+        ok = SDL_SetRenderTarget(renderer_, texture.sdl()) == 0;
+    } else {
+        // A picture is copied as it is (no blending, no tint) onto a scratch target first.
+        scratch = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        ok = scratch && SDL_SetRenderTarget(renderer_, scratch) == 0;
+        if (ok) {
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            Uint8 r = 255, g = 255, b = 255, a = 255;
+            SDL_GetTextureBlendMode(texture.sdl(), &mode);
+            SDL_GetTextureColorMod(texture.sdl(), &r, &g, &b);
+            SDL_GetTextureAlphaMod(texture.sdl(), &a);
+            SDL_SetTextureBlendMode(texture.sdl(), SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(texture.sdl(), 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture.sdl(), 255);
+            ok = SDL_RenderCopy(renderer_, texture.sdl(), &area, nullptr) == 0;
+            SDL_SetTextureBlendMode(texture.sdl(), mode);
+            SDL_SetTextureColorMod(texture.sdl(), r, g, b);
+            SDL_SetTextureAlphaMod(texture.sdl(), a);
+        }
+    }
+    if (ok)
+        ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    if (scratch) SDL_DestroyTexture(scratch);
+    if (!ok) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    return out;
+}
+
 void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, const Affine& toDesign,
                         Color3B color, std::uint8_t opacity, bool flipX, bool flipY) {
-    if (!texture.valid() || opacity == 0 || size.width <= 0 || size.height <= 0) return;
+    // Drawn over a left-out fill: composed onto it where that can be done, else over the fill.
+    const bool backdrop = std::exchange(backdropSet_, false);
+    if (!texture.valid() || opacity == 0 || size.width <= 0 || size.height <= 0 || !texture.ready()) {
+        if (backdrop) fillBackdrop();
+        return;
+    }
     // Local quad (0,0)-(w,h), y up, mapped to pixels. Flips mirror the quad in place.
     Affine local = Affine::identity();
     if (flipX) local = Affine{-1, 0, 0, 1, size.width, 0} * local;
@@ -120,6 +240,8 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
     // Picture's top-left corner (local (0, h)) and its axes in pixels.
     const Vec2 ax{m.a, m.b};    // per unit of picture x
     const Vec2 ay{-m.c, -m.d};  // per unit of picture row (downward)
+    const bool upright = std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon && m.a > 0 && m.d < 0;
+    if (backdrop && !upright) fillBackdrop();
     if (drawTurnedCopy(texture, src, m, w, h, color, opacity)) return;
     if (std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon) {
         const float x0 = m.tx, x1 = m.tx + m.a * w;
@@ -129,6 +251,10 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
         if (m.a < 0) flip |= SDL_FLIP_HORIZONTAL;
         if (m.d > 0) flip |= SDL_FLIP_VERTICAL;
         if (flip == SDL_FLIP_NONE) {
+            if (backdrop && color == Color3B{255, 255, 255} && opacity == 255 &&
+                drawComposed(texture, src, dst.x, dst.y, dst.w, dst.h))
+                return;
+            if (backdrop) fillBackdrop();
             texture.setModulation(color, opacity, true);
             SDL_RenderCopyF(renderer_, texture.sdl(), &src, &dst);
         } else {
@@ -194,7 +320,7 @@ bool Renderer::drawTurnedCopy(Texture& texture, const SDL_Rect& src, const Affin
 
 void Renderer::drawQuads(Texture& texture, const QuadSource& source, std::span<const Rect> rects,
                          const Affine& toDesign, Color3B color, std::uint8_t opacity) {
-    if (!texture.valid() || opacity == 0) return;
+    if (!texture.valid() || opacity == 0 || !texture.ready()) return;
     const Affine m = projection_ * toDesign;
     // Turned or mirrored batches go quad by quad, the way single quads are drawn.
     if (source.rotated || std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon || m.a < 0 || m.d > 0) {

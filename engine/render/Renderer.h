@@ -11,6 +11,7 @@
 
 struct SDL_Renderer;
 struct SDL_Rect;
+struct SDL_Surface;
 
 namespace ct {
 
@@ -42,6 +43,7 @@ class Renderer {
     // Draws `size` units of `source` through `toDesign` (node to design units).
     void drawQuad(Texture& texture, const QuadSource& source, Size size, const Affine& toDesign,
                   Color3B color, std::uint8_t opacity, bool flipX, bool flipY);
+    // A fill at full alpha replaces the pixels instead of blending (the same result, cheaper).
     void fillQuad(Size size, const Affine& toDesign, Color4B color);
     // Many copies of one picture without a node each (route dots, particles): draws
     // `source` into every rectangle of `rects`, given in the units of `toDesign`. Rotated
@@ -62,6 +64,23 @@ class Renderer {
     void popTarget();
     bool drawingToTarget() const { return !targets_.empty(); }
 
+    // Whether `size` units through `toDesign`, drawn by drawQuad (or by fillQuad when `fill`),
+    // cover every pixel of the screen as an upright, unmirrored rectangle (only while drawing
+    // to the screen).
+    bool coversScreen(Size size, const Affine& toDesign, bool fill) const;
+    // While set, the next picture drawn is known to lie over a full-screen fill of this
+    // colour that was left out: it is drawn already composed onto that colour (made once and
+    // kept with the picture), or, where that cannot be done, the fill is made first.
+    void setBackdrop(const Color3B* colour);
+    // Whether drawQuad would copy `source` upright, unmirrored and pixel for pixel.
+    bool copiesPixelForPixel(const QuadSource& source, Size size, const Affine& toDesign) const;
+
+    // The pixels of a texture read back into a new 32-bit ARGB surface (caller frees); null
+    // when they cannot be read. For one-off work (composed and turned copies), never per frame.
+    SDL_Surface* readPixels(Texture& texture);
+    // Only `region` (pixels of the texture as stored).
+    SDL_Surface* readPixels(Texture& texture, Rect region);
+
     // Counters for the current frame (benchmarks and statistics).
     int drawCalls() const { return drawCalls_; }
     void resetCounters() { drawCalls_ = 0; }
@@ -74,6 +93,8 @@ class Renderer {
     void applyTarget();
     bool drawTurnedCopy(Texture& texture, const SDL_Rect& src, const Affine& m, float w, float h,
                         Color3B color, std::uint8_t opacity);
+    bool drawComposed(Texture& texture, const SDL_Rect& src, float x, float y, float w, float h);
+    void fillBackdrop();
     // The pixels `rect` covers on the current target, corners rounded to the nearest pixel.
     void pixelRect(Rect rect, int& x, int& y, int& w, int& h) const;
 
@@ -84,6 +105,8 @@ class Renderer {
     int screenHeight_ = 0;
     std::vector<TargetState> targets_;
     int drawCalls_ = 0;
+    bool backdropSet_ = false;
+    Color3B backdrop_;
 };
 
 }  // namespace ct

@@ -1,5 +1,7 @@
 #include "engine/render/Sprite.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -64,8 +66,7 @@ void Sprite::setSpriteFrame(const std::string& name) {
     if (SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrameByName(name)) setSpriteFrame(frame);
 }
 
-void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {
-    if (!frame_ || !frame_->texture()) return;
+Affine Sprite::pictureTransform() const {
     const Size original = frame_->originalSize();
     const Size trimmed = frame_->trimmedSize();
     // Where the trimmed picture sits inside the original box (y up).
@@ -74,17 +75,48 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opac
     Affine local = Affine::translation(origin.x, origin.y);
     if (flipX_) local = Affine{-1, 0, 0, 1, original.width, 0} * local;
     if (flipY_) local = Affine{1, 0, 0, -1, 0, original.height} * local;
-    if (frame_->rotated()) {
-        // Stored turned in its sheet: drawn from its upright copy, exactly on the pixel grid.
-        if (Texture* upright = frame_->uprightTexture()) {
-            const Rect whole{0, 0, float(upright->width()), float(upright->height())};
-            renderer.drawQuad(*upright, {whole, false}, trimmed, transform * local, color(), opacity, false,
-                              false);
+    return local;
+}
+
+Cover Sprite::cover(const Renderer& renderer, const Affine& transform, std::uint8_t opacity) const {
+    if (!frame_ || !frame_->texture() || !frame_->texture()->valid() || opacity == 0)
+        return {Cover::Kind::Nothing, {}};
+    if (flipX_ || flipY_ || frame_->rotated() || opacity != 255 || !(color() == Color3B{255, 255, 255}))
+        return {};
+    if (!renderer.coversScreen(frame_->trimmedSize(), transform * pictureTransform(), false)) return {};
+    const Texture& texture = *frame_->texture();
+    if (texture.opaque()) return {Cover::Kind::Opaque, {}};
+    const Rect& r = frame_->rect();
+    const bool whole = r.origin.x == 0 && r.origin.y == 0 && r.size.width == float(texture.width()) &&
+                       r.size.height == float(texture.height());
+    return whole ? Cover{Cover::Kind::OverFill, {}} : Cover{};
+}
+
+void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {
+    if (!frame_ || !frame_->texture()) return;
+    const Size trimmed = frame_->trimmedSize();
+    const Affine local = pictureTransform();
+    const Affine m = transform * local;
+    const Texture& sheet = *frame_->texture();
+    const Rect& r = frame_->rect();
+    const bool whole = r.origin.x == 0 && r.origin.y == 0 && r.size.width == float(sheet.width()) &&
+                       r.size.height == float(sheet.height());
+    // Copied pixel for pixel: straight from the sheet.
+    const bool plain = renderer.copiesPixelForPixel({r, frame_->rotated()}, trimmed, m);
+    if (frame_->rotated() || (!plain && !whole)) {
+        // Stored turned in its sheet, or shown mirrored, turned or scaled: drawn from the
+        // frame's own upright copy. The renderer turns or mirrors it through copies made once,
+        // exactly on the pixel grid, instead of turning it at every draw; and a picture of its
+        // own that is always scaled keeps the renderer's scaling set up, where a sheet drawn
+        // both ways would set it up again (and allocate) at every change.
+        if (Texture* own = frame_->uprightTexture()) {
+            const Rect all{0, 0, float(own->width()), float(own->height())};
+            renderer.drawQuad(*own, {all, false}, trimmed, m, color(), opacity, false, false);
             return;
         }
     }
-    renderer.drawQuad(*frame_->texture(), {frame_->rect(), frame_->rotated()}, trimmed, transform * local,
-                      color(), opacity, false, false);
+    renderer.drawQuad(*frame_->texture(), {frame_->rect(), frame_->rotated()}, trimmed, m, color(), opacity,
+                      false, false);
 }
 
 }  // namespace ct

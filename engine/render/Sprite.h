@@ -35,8 +35,12 @@ class Sprite : public Node {
   protected:
     Sprite();
     void draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) override;
+    Cover cover(const Renderer& renderer, const Affine& transform, std::uint8_t opacity) const override;
 
   private:
+    // From the sprite's box to its trimmed picture, flips included.
+    Affine pictureTransform() const;
+
     RefPtr<SpriteFrame> frame_;
     bool flipX_ = false;
     bool flipY_ = false;

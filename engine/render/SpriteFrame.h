@@ -25,8 +25,9 @@ class SpriteFrame : public Ref {
     bool rotated() const { return rotated_; }
     Vec2 offset() const { return offset_; }
     Size originalSize() const { return originalSize_; }
-    // For a frame stored turned: its picture upright in a texture of its own, made on first
-    // use, so drawing it needs no turning. Null when it cannot be made.
+    // The frame's picture upright in a texture of its own (turned back when stored turned),
+    // made on first use, so that turned and mirrored copies of it can be made once. Null when
+    // it cannot be made.
     Texture* uprightTexture();
 
     // Size of the trimmed picture as shown (not as stored).

@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/core/AssetStats.h"
@@ -14,15 +16,16 @@
 namespace ct {
 namespace {
 
-// Reads "{a,b}" or "{{a,b},{c,d}}" into up to four numbers; false on anything else.
+// Reads "{a,b}" or "{{a,b},{c,d}}" into exactly `count` finite numbers; false on anything else.
 bool parseNumbers(const char* text, float* out, int count) {
-    std::vector<float> values;
+    int found = 0;
     const char* p = text;
     while (*p) {
         if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.' || *p == '+') {
             char* end = nullptr;
-            values.push_back(std::strtof(p, &end));
-            if (end == p) return false;
+            const float value = std::strtof(p, &end);
+            if (end == p || !std::isfinite(value) || found == count) return false;
+            out[found++] = value;
             p = end;
         } else if (*p == '{' || *p == '}' || *p == ',' || *p == ' ') {
             ++p;
@@ -30,9 +33,7 @@ bool parseNumbers(const char* text, float* out, int count) {
             return false;
         }
     }
-    if (int(values.size()) != count) return false;
-    std::copy(values.begin(), values.end(), out);
-    return true;
+    return found == count;
 }
 
 // A <dict>'s entries: each <key> is followed by its value element.
@@ -43,9 +44,18 @@ pugi::xml_node valueOf(const pugi::xml_node& dict, const char* key) {
     return {};
 }
 
-bool boolValue(const pugi::xml_node& node) {
-    return std::string_view(node.name()) == "true";
+// A plain number element (<integer> or <real>) holding nothing but a finite number.
+bool numberValue(const pugi::xml_node& node, float& out) {
+    const std::string_view name = node.name();
+    if (name != "integer" && name != "real") return false;
+    const char* text = node.child_value();
+    char* end = nullptr;
+    out = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(out);
 }
+
+// Largest side or offset a frame may have; real sheets are 2048 wide.
+constexpr float kMaxFrameUnits = 16384;
 
 }  // namespace
 
@@ -64,16 +74,27 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     return parse(plist, textureFile, true);
 }
 
+bool SpriteFrameCache::addSpriteFramesWithData(std::span<const std::uint8_t> bytes, const std::string& plist,
+                                               const std::string& textureFile) {
+    if (isLoaded(plist)) return true;
+    return parseBytes(bytes, plist, textureFile, true);
+}
+
 bool SpriteFrameCache::parse(const std::string& plist, const std::string& textureFile, bool textureGiven) {
     if (isLoaded(plist)) return true;
-    auto bytes = FileUtils::instance().readAll(plist);
-    if (!bytes) {
-        logf("sheet '%s': file not found", plist.c_str());
-        noteMissingAsset("sheet", plist);
+    const FileRead read = FileUtils::instance().load(plist, FileKind::Plist);
+    if (!read) {
+        logf("sheet '%s': %s", plist.c_str(), read.error.c_str());
+        noteMissingAsset("sheet", plist, read.error);
         return false;
     }
+    return parseBytes(read.bytes, plist, textureFile, textureGiven);
+}
+
+bool SpriteFrameCache::parseBytes(std::span<const std::uint8_t> bytes, const std::string& plist,
+                                  const std::string& textureFile, bool textureGiven) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed) {
         logf("sheet '%s': XML error at byte %td: %s", plist.c_str(), parsed.offset, parsed.description());
         return false;
@@ -85,7 +106,19 @@ bool SpriteFrameCache::parse(const std::string& plist, const std::string& textur
         return false;
     }
     const pugi::xml_node metadata = valueOf(root, "metadata");
-    const int format = valueOf(metadata, "format").text().as_int(2);
+    // Without a format the sheet is of the common format 2; any other value than the four
+    // known ones would read every frame wrongly.
+    int format = 2;
+    if (const pugi::xml_node given = valueOf(metadata, "format")) {
+        const std::string_view text = given.child_value();
+        if (std::string_view(given.name()) != "integer" || text.size() != 1 || text[0] < '0' ||
+            text[0] > '3') {
+            logf("sheet '%s': key 'format' is <%s>%.32s</%s>, not the integer 0, 1, 2 or 3", plist.c_str(),
+                 given.name(), given.child_value(), given.name());
+            return false;
+        }
+        format = text[0] - '0';
+    }
 
     std::string picture = textureFile;
     if (!textureGiven) {
@@ -111,35 +144,69 @@ bool SpriteFrameCache::parse(const std::string& plist, const std::string& textur
         const std::string name = key.child_value();
         float rect[4], offset[2] = {0, 0}, source[2];
         bool rotated = false;
-        bool ok = true;
+        const char* badKey = nullptr;  // the first key whose value is missing or malformed
+        auto number = [&](const char* field, float& out, bool required) {
+            const pugi::xml_node value = valueOf(dict, field);
+            if (!value && !required) return;
+            if (!badKey && !numberValue(value, out)) badKey = field;
+        };
+        auto numbers = [&](const char* field, float* out, int count) {
+            if (!badKey && !parseNumbers(valueOf(dict, field).child_value(), out, count)) badKey = field;
+        };
+        auto flag = [&](const char* field) {
+            const pugi::xml_node value = valueOf(dict, field);
+            const std::string_view kind = value.name();
+            if (!value || kind == "false") return false;
+            if (kind == "true") return true;
+            if (!badKey) badKey = field;  // "true" written as a string or a number is not a flag
+            return false;
+        };
         if (format == 0) {
-            rect[0] = valueOf(dict, "x").text().as_float();
-            rect[1] = valueOf(dict, "y").text().as_float();
-            rect[2] = valueOf(dict, "width").text().as_float();
-            rect[3] = valueOf(dict, "height").text().as_float();
-            offset[0] = valueOf(dict, "offsetX").text().as_float();
-            offset[1] = valueOf(dict, "offsetY").text().as_float();
-            source[0] = valueOf(dict, "originalWidth").text().as_float();
-            source[1] = valueOf(dict, "originalHeight").text().as_float();
+            number("x", rect[0], true);
+            number("y", rect[1], true);
+            number("width", rect[2], true);
+            number("height", rect[3], true);
+            number("offsetX", offset[0], false);
+            number("offsetY", offset[1], false);
+            source[0] = rect[2];
+            source[1] = rect[3];
+            number("originalWidth", source[0], false);
+            number("originalHeight", source[1], false);
         } else if (format == 3) {
-            ok = parseNumbers(valueOf(dict, "textureRect").child_value(), rect, 4) &&
-                 parseNumbers(valueOf(dict, "spriteOffset").child_value(), offset, 2) &&
-                 parseNumbers(valueOf(dict, "spriteSourceSize").child_value(), source, 2);
-            rotated = boolValue(valueOf(dict, "textureRotated"));
-            if (ok && rotated) std::swap(rect[2], rect[3]);
+            numbers("textureRect", rect, 4);
+            numbers("spriteOffset", offset, 2);
+            numbers("spriteSourceSize", source, 2);
+            rotated = flag("textureRotated");
         } else {
-            ok = parseNumbers(valueOf(dict, "frame").child_value(), rect, 4) &&
-                 parseNumbers(valueOf(dict, "offset").child_value(), offset, 2) &&
-                 parseNumbers(valueOf(dict, "sourceSize").child_value(), source, 2);
-            rotated = boolValue(valueOf(dict, "rotated"));
-            // The stored region of a rotated frame is its shown size turned a quarter.
-            if (ok && rotated) std::swap(rect[2], rect[3]);
+            numbers("frame", rect, 4);
+            numbers("offset", offset, 2);
+            numbers("sourceSize", source, 2);
+            rotated = flag("rotated");
         }
-        const bool inside = ok && rect[0] >= 0 && rect[1] >= 0 && rect[2] >= 0 && rect[3] >= 0 &&
-                            rect[0] + rect[2] <= float(texture->width()) &&
+        if (!badKey) {
+            if (rect[2] < 0 || rect[3] < 0 || rect[2] > kMaxFrameUnits || rect[3] > kMaxFrameUnits) {
+                badKey = format == 0 ? "width" : format == 3 ? "textureRect" : "frame";
+            } else if (source[0] < 0 || source[1] < 0 || source[0] > kMaxFrameUnits ||
+                       source[1] > kMaxFrameUnits) {
+                badKey = format == 0 ? "originalWidth" : format == 3 ? "spriteSourceSize" : "sourceSize";
+            } else if (std::fabs(offset[0]) > std::max(source[0], rect[2]) ||
+                       std::fabs(offset[1]) > std::max(source[1], rect[3])) {
+                // An offset beyond the frame's own size puts the picture outside it.
+                badKey = format == 0 ? "offsetX" : format == 3 ? "spriteOffset" : "offset";
+            }
+        }
+        if (badKey) {
+            logf("sheet '%s': frame '%s': key '%s' is missing or malformed", plist.c_str(), name.c_str(),
+                 badKey);
+            return false;
+        }
+        // The stored region of a rotated frame is its shown size turned a quarter.
+        if (rotated) std::swap(rect[2], rect[3]);
+        const bool inside = rect[0] >= 0 && rect[1] >= 0 && rect[0] + rect[2] <= float(texture->width()) &&
                             rect[1] + rect[3] <= float(texture->height());
         if (name.empty() || !inside) {
-            logf("sheet '%s': frame '%s' is malformed or outside the picture", plist.c_str(), name.c_str());
+            logf("sheet '%s': frame '%s' is %s", plist.c_str(), name.c_str(),
+                 name.empty() ? "without a name" : "outside the picture");
             return false;
         }
         loaded.push_back({name, SpriteFrame::create(texture, {rect[0], rect[1], rect[2], rect[3]}, rotated,

@@ -1,6 +1,8 @@
 #pragma once
 // Sheet frames by picture name, loaded from sheet descriptions (property-list XML: a
 // "frames" dictionary of name -> frame, rotation, trimming offset and source size).
+#include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,9 +17,14 @@ class SpriteFrameCache {
 
     // Loads every frame of the sheet; the picture is the description's texture file
     // name, or the description's name with ".png". False (logged, nothing added) when
-    // the description or its picture cannot be read. Loading a sheet twice is a no-op.
+    // the description or its picture cannot be read, or when its format (0 to 3) or any
+    // frame's value (rectangle, rotation flag, offset, source size) is malformed, naming the
+    // frame and key. Loading a sheet twice is a no-op.
     bool addSpriteFramesWithFile(const std::string& plist);
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
+    // The same from the bytes of a description named `plist`, with its picture given.
+    bool addSpriteFramesWithData(std::span<const std::uint8_t> bytes, const std::string& plist,
+                                 const std::string& textureFile);
     bool isLoaded(const std::string& plist) const { return loadedSheets_.count(plist) != 0; }
 
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
@@ -29,6 +36,8 @@ class SpriteFrameCache {
 
   private:
     bool parse(const std::string& plist, const std::string& textureFile, bool textureGiven);
+    bool parseBytes(std::span<const std::uint8_t> bytes, const std::string& plist,
+                    const std::string& textureFile, bool textureGiven);
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
     std::unordered_set<std::string> loadedSheets_;

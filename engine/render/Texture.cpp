@@ -3,7 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/render/PictureHeader.h"
 #include "engine/render/Renderer.h"
+
+#include <unordered_set>
+#include <vector>
 
 namespace ct {
 namespace {
@@ -16,6 +22,18 @@ bool hasPaletteAlpha(const SDL_Surface* surface) {
     return false;
 }
 
+// Any pixel of a 32-bit ARGB surface below full alpha.
+bool hasTransparentPixel(const SDL_Surface* surface) {
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] >> 24) != 0xff) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Image::~Image() {
@@ -24,15 +42,40 @@ Image::~Image() {
 
 bool Image::initWithBytes(std::span<const std::uint8_t> bytes) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
-    if (bytes.empty()) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) return false;
-    return initWithSurface(IMG_Load_RW(rw, 1));
+    error_.clear();
+    if (bytes.empty()) {
+        error_ = "is empty";
+        return false;
+    }
+    // The header's declared size is checked before the decoder allocates anything for it.
+    if (auto problem = pictureProblem(bytes)) {
+        error_ = std::move(*problem);
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+    if (!decoded) {
+        error_ = std::string("cannot be decoded: ") + IMG_GetError();
+        return false;
+    }
+    if (!initWithSurface(decoded)) {
+        error_ = "cannot be converted to 32-bit pixels";
+        return false;
+    }
+    return true;
 }
 
 bool Image::initWithFile(const std::string& path) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
-    return initWithSurface(IMG_Load(path.c_str()));
+    FileRead read = FileUtils::readFile(path, FileKind::Picture);
+    if (read) initWithBytes(read.bytes);
+    if (!read) error_ = std::move(read.error);
+    if (!error_.empty()) logf("picture file %s %s", path.c_str(), error_.c_str());
+    return error_.empty();
 }
 
 bool Image::initWithSurface(SDL_Surface* surface) {
@@ -50,6 +93,9 @@ bool Image::initWithSurface(SDL_Surface* surface) {
         if (!surface) return false;
     }
     surface_ = surface;
+    // An alpha channel that is full everywhere is no transparency: copied as it is, the same
+    // pixels come out (a blend at full alpha is a copy).
+    if (!opaque_) opaque_ = !hasTransparentPixel(surface_);
     return true;
 }
 
@@ -67,9 +113,26 @@ SDL_Surface* Image::releaseSurface() {
     return std::exchange(surface_, nullptr);
 }
 
+namespace {
+
+std::unordered_set<Texture*>& liveTextures() {
+    static auto* live = new std::unordered_set<Texture*>();
+    return *live;
+}
+
+}  // namespace
+
+Texture::Texture() {
+    liveTextures().insert(this);
+}
+
 Texture::~Texture() {
+    liveTextures().erase(this);
     if (texture_) SDL_DestroyTexture(texture_);
-    if (pixels_) SDL_FreeSurface(pixels_);
+}
+
+std::size_t Texture::liveCount() {
+    return liveTextures().size();
 }
 
 bool Texture::upload(SDL_Surface* surface) {
@@ -88,35 +151,46 @@ bool Texture::upload(SDL_Surface* surface) {
     return true;
 }
 
-RefPtr<Texture> Texture::createWithImage(const Image& image) {
+RefPtr<Texture> Texture::createWithImage(const Image& image, Source source) {
     if (image.empty()) return nullptr;
     RefPtr<Texture> texture(new Texture());
     texture->opaque_ = image.opaque();
-    SDL_Surface* copy = SDL_DuplicateSurface(image.surface());
-    if (!copy || !texture->upload(copy)) {
-        if (copy) SDL_FreeSurface(copy);
-        return nullptr;
-    }
-    texture->pixels_ = copy;
+    if (!texture->upload(image.surface())) return nullptr;
+    texture->source_ = std::move(source);
     return texture;
 }
 
 RefPtr<Texture> Texture::createWithFile(const std::string& path) {
     Image image;
     if (path.empty() || !image.initWithFile(path)) return nullptr;
-    return createWithImage(std::move(image));
+    return createWithImage(std::move(image), [path](Image& again) { return again.initWithFile(path); });
 }
 
-RefPtr<Texture> Texture::createWithImage(Image&& image) {
-    if (image.empty()) return nullptr;
+RefPtr<Texture> Texture::createDeferred(int width, int height, Source source) {
+    if (width <= 0 || height <= 0 || !source || !Renderer::current()) return nullptr;
     RefPtr<Texture> texture(new Texture());
-    texture->opaque_ = image.opaque();
-    SDL_Surface* pixels = image.releaseSurface();
-    if (!texture->upload(pixels)) {
-        SDL_FreeSurface(pixels);
-        return nullptr;
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->source_ = std::move(source);
+    texture->deferred_ = true;
+    return texture;
+}
+
+bool Texture::ready() {
+    if (deferred_) {
+        deferred_ = false;
+        Image image;
+        if (source_(image) && image.width() == width_ && image.height() == height_) {
+            opaque_ = image.opaque();
+            upload(image.surface());
+        }
     }
-    texture->pixels_ = pixels;
+    return texture_ != nullptr;
+}
+
+RefPtr<Texture> Texture::createWithImage(Image&& image, Source source) {
+    RefPtr<Texture> texture = createWithImage(static_cast<const Image&>(image), std::move(source));
+    image.initWithSurface(nullptr);  // the pixels go now, uploaded or not
     return texture;
 }
 
@@ -146,8 +220,13 @@ RefPtr<Texture> Texture::createEmpty() {
 void Texture::restore() {
     Renderer* renderer = Renderer::current();
     if (!renderer) return;
+    // Copies made from this texture are made again from the restored pixels when next drawn.
+    composed_ = nullptr;
+    for (auto& copy : oriented_) copy = nullptr;
+    if (deferred_) return;  // nothing was made yet
     if (kind_ == Kind::Static) {
-        if (pixels_) upload(pixels_);
+        Image image;
+        if (source_ && source_(image)) upload(image.surface());
         return;
     }
     if (!texture_) {
@@ -155,47 +234,76 @@ void Texture::restore() {
                                      width_, height_);
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        blended_ = true;
     }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer->sdl());
     SDL_SetRenderTarget(renderer->sdl(), texture_);
     SDL_SetRenderDrawColor(renderer->sdl(), 0, 0, 0, 0);
     SDL_RenderClear(renderer->sdl());
     SDL_SetRenderTarget(renderer->sdl(), previous);
+    if (redraw_) redraw_(*this);
 }
 
-RefPtr<Texture> Texture::copyMapped(Rect region, int ux, int uy, int vx, int vy) const {
-    if (kind_ != Kind::Static || !pixels_ || pixels_->format->format != SDL_PIXELFORMAT_ARGB8888)
-        return nullptr;
+void Texture::restoreAll() {
+    // Held while restoring: a redraw may make and drop textures of its own.
+    std::vector<RefPtr<Texture>> pictures, targets, copies;
+    for (Texture* texture : liveTextures()) {
+        if (texture->referenceCount() == 0) continue;
+        auto& list = texture->derived_ ? copies : texture->kind_ == Kind::Target ? targets : pictures;
+        list.emplace_back(texture);
+    }
+    for (auto* list : {&pictures, &targets, &copies}) {
+        for (auto& texture : *list) texture->restore();
+    }
+}
+
+SDL_Surface* Texture::mappedPixels(Rect region, int ux, int uy, int vx, int vy) {
+    Renderer* renderer = Renderer::current();
+    if (kind_ != Kind::Static || !renderer || !ready()) return nullptr;
     const int x0 = int(region.origin.x), y0 = int(region.origin.y);
     const int w = int(region.size.width), h = int(region.size.height);
     if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > width_ || y0 + h > height_) return nullptr;
+    SDL_Surface* pixels = renderer->readPixels(*this, Rect{float(x0), float(y0), float(w), float(h)});
+    if (!pixels) return nullptr;
     const bool turned = ux == 0;  // columns run up or down: width and height swap
     SDL_Surface* out =
         SDL_CreateRGBSurfaceWithFormat(0, turned ? h : w, turned ? w : h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!out) return nullptr;
-    for (int v = 0; v < h; ++v) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels_->pixels) +
-                                                          (y0 + v) * pixels_->pitch) +
-                          x0;
-        for (int u = 0; u < w; ++u) {
-            const int x = (ux > 0 ? u : ux < 0 ? w - 1 - u : 0) + (vx > 0 ? v : vx < 0 ? h - 1 - v : 0);
-            const int y = (uy > 0 ? u : uy < 0 ? w - 1 - u : 0) + (vy > 0 ? v : vy < 0 ? h - 1 - v : 0);
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch)[x] = row[u];
+    if (out) {
+        for (int v = 0; v < h; ++v) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) +
+                                                              v * pixels->pitch);
+            for (int u = 0; u < w; ++u) {
+                const int x = (ux > 0 ? u : ux < 0 ? w - 1 - u : 0) + (vx > 0 ? v : vx < 0 ? h - 1 - v : 0);
+                const int y = (uy > 0 ? u : uy < 0 ? w - 1 - u : 0) + (vy > 0 ? v : vy < 0 ? h - 1 - v : 0);
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch)[x] = row[u];
+            }
         }
     }
+    SDL_FreeSurface(pixels);
+    return out;
+}
+
+RefPtr<Texture> Texture::copyMapped(Rect region, int ux, int uy, int vx, int vy, bool keepsSource) {
+    SDL_Surface* out = mappedPixels(region, ux, uy, vx, vy);
+    if (!out) return nullptr;
     RefPtr<Texture> copy(new Texture());
     copy->opaque_ = opaque_;
-    if (!copy->upload(out)) {
-        SDL_FreeSurface(out);
-        return nullptr;
-    }
-    copy->pixels_ = out;
+    copy->derived_ = true;
+    const bool uploaded = copy->upload(out);
+    SDL_FreeSurface(out);
+    if (!uploaded) return nullptr;
+    if (!keepsSource) return copy;
+    // Comes back from this texture's pixels, which it keeps alive.
+    RefPtr<Texture> keep(this);
+    copy->source_ = [keep, region, ux, uy, vx, vy](Image& again) {
+        return again.initWithSurface(keep->mappedPixels(region, ux, uy, vx, vy));
+    };
     return copy;
 }
 
-RefPtr<Texture> Texture::regionCopy(Rect rect, bool turnedBack) const {
+RefPtr<Texture> Texture::regionCopy(Rect rect, bool turnedBack) {
     // Stored a quarter turn clockwise: its columns run up the picture, its rows to the right.
-    return turnedBack ? copyMapped(rect, 0, -1, 1, 0) : copyMapped(rect, 1, 0, 0, 1);
+    return turnedBack ? copyMapped(rect, 0, -1, 1, 0, true) : copyMapped(rect, 1, 0, 0, 1, true);
 }
 
 Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
@@ -203,12 +311,56 @@ Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
     const bool columnsNegative = ux + uy < 0, rowsNegative = vx + vy < 0;
     const std::size_t index = (ux == 0 ? 4u : 0u) | (columnsNegative ? 2u : 0u) | (rowsNegative ? 1u : 0u);
     if (!oriented_[index])
-        oriented_[index] = copyMapped({0, 0, float(width_), float(height_)}, ux, uy, vx, vy);
+        oriented_[index] = copyMapped({0, 0, float(width_), float(height_)}, ux, uy, vx, vy, false);
     return oriented_[index].get();
 }
 
+Texture* Texture::composedOnto(Color3B backdrop, int width, int height) {
+    if (composed_ && composedOn_ == backdrop && composed_->width() == width && composed_->height() == height)
+        return composed_.get();
+    composed_ = nullptr;
+    Renderer* renderer = Renderer::current();
+    if (!renderer || width <= 0 || height <= 0) return nullptr;
+    SDL_Surface* pixels = renderer->readPixels(*this);
+    if (!pixels) return nullptr;
+    if (pixels->w != width || pixels->h != height) {
+        // Scaled the way the renderer scales a copy: nearest pixel, no blending.
+        SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (scaled) {
+            SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+            if (SDL_BlitScaled(pixels, nullptr, scaled, nullptr) != 0) {
+                SDL_FreeSurface(scaled);
+                scaled = nullptr;
+            }
+        }
+        SDL_FreeSurface(pixels);
+        pixels = scaled;
+        if (!pixels) return nullptr;
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = out != nullptr;
+    if (ok) {
+        SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, backdrop.r, backdrop.g, backdrop.b, 255));
+        SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_BLEND);
+        ok = SDL_BlitSurface(pixels, nullptr, out, nullptr) == 0;
+    }
+    SDL_FreeSurface(pixels);
+    if (!ok) {
+        if (out) SDL_FreeSurface(out);
+        return nullptr;
+    }
+    RefPtr<Texture> composed(new Texture());
+    composed->opaque_ = true;
+    const bool uploaded = composed->upload(out);
+    SDL_FreeSurface(out);
+    if (!uploaded) return nullptr;
+    composed_ = composed;
+    composedOn_ = backdrop;
+    return composed_.get();
+}
+
 void Texture::setModulation(Color3B color, std::uint8_t alpha, bool plainCopy) {
-    if (!texture_) return;
+    if (!ready()) return;
     // An opaque picture drawn straight at full opacity is a plain copy, much cheaper than a
     // blend; turned or mirrored copies blend, as the renderer needs for their corners.
     const bool blend = !(plainCopy && opaque_ && alpha == 255);

@@ -1,8 +1,11 @@
 #pragma once
 // A picture in video memory. Heavy and owned once (by the texture cache, a sprite frame,
 // a render texture); sprites only refer to it. Also the decoded-image type used to make one.
+// No copy of the pixels stays in main memory after upload: a picture lost with the renderer's
+// memory is decoded again from its source, a drawing target is drawn again by its owner.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -22,9 +25,14 @@ class Image {
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Decodes PNG/JPEG/... recognised from the bytes. False (and empty) when it fails.
+    // Decodes a PNG or JPEG recognised from the bytes; a header declaring more
+    // than kMaxPictureSide a side or kMaxPictureBytes decoded is refused before decoding.
+    // False (and empty, with error() saying why) when it fails.
     bool initWithBytes(std::span<const std::uint8_t> bytes);
+    // The same for a picture file (full path), read as FileUtils reads a picture.
     bool initWithFile(const std::string& path);
+    // Why the last initWith... failed; empty after a success.
+    const std::string& error() const { return error_; }
     // Takes ownership of a surface (converted to 32-bit ARGB, the renderers' own layout).
     bool initWithSurface(SDL_Surface* surface);
 
@@ -42,6 +50,7 @@ class Image {
   private:
     SDL_Surface* surface_ = nullptr;
     bool opaque_ = false;
+    std::string error_;
 };
 
 class Texture : public Ref {
@@ -50,13 +59,24 @@ class Texture : public Ref {
 
     ~Texture() override;
 
+    // Where a picture's pixels come from again after the renderer lost them: decodes them
+    // into the image, false when that fails.
+    using Source = std::function<bool(Image&)>;
+    // The drawing of a target again after the renderer lost it (the target is cleared first).
+    using Redraw = std::function<void(Texture&)>;
+
     // A texture from the image's pixels (the image is left as it was). Null when there
-    // is no renderer or creation fails.
-    static RefPtr<Texture> createWithImage(const Image& image);
-    // The same, taking the image's pixels over instead of copying them (the image is left empty).
-    static RefPtr<Texture> createWithImage(Image&& image);
-    // Loads a picture file (full path). Null when missing or undecodable.
+    // is no renderer or creation fails. `source` brings the pixels back after a loss
+    // (without one, the picture stays as the renderer left it).
+    static RefPtr<Texture> createWithImage(const Image& image, Source source = {});
+    // The same, freeing the image's pixels once uploaded (the image is left empty).
+    static RefPtr<Texture> createWithImage(Image&& image, Source source = {});
+    // Loads a picture file (full path), which is also its source. Null when missing or undecodable.
     static RefPtr<Texture> createWithFile(const std::string& path);
+    // A picture of a known size decoded from `source` only when first drawn or read, so that
+    // what a scene makes but does not show yet costs nothing (a splash's later logos). A
+    // source that then fails leaves a picture that draws nothing.
+    static RefPtr<Texture> createDeferred(int width, int height, Source source);
     // An offscreen drawing target, fully transparent.
     static RefPtr<Texture> createTarget(int width, int height);
     // An empty placeholder of size zero: drawing it draws nothing.
@@ -65,37 +85,63 @@ class Texture : public Ref {
     int width() const { return width_; }
     int height() const { return height_; }
     Size contentSize() const { return {float(width_), float(height_)}; }
-    bool valid() const { return texture_ != nullptr; }
+    bool valid() const { return texture_ != nullptr || deferred_; }
     Kind kind() const { return kind_; }
-    SDL_Texture* sdl() const { return texture_; }
+    // Decodes a deferred picture now; false when there are no pixels to draw.
+    bool ready();
+    // The renderer's texture (a deferred picture is decoded first).
+    SDL_Texture* sdl() const {
+        if (deferred_) const_cast<Texture*>(this)->ready();
+        return texture_;
+    }
 
-    // Rebuilds the video-memory copy after the renderer lost it. Pictures come back
-    // from their kept pixels; targets come back transparent.
+    // Rebuilds the video-memory copy after the renderer lost it. Pictures come back from
+    // their source; targets come back transparent and are then drawn again by their redraw.
     void restore();
+    void setRedraw(Redraw redraw) { redraw_ = std::move(redraw); }
+    // Restores every live texture: pictures first, then targets (whose drawing may use
+    // pictures), then the copies made from either.
+    static void restoreAll();
+    // How many textures are alive (tests: what is released comes back to the count).
+    static std::size_t liveCount();
 
-    // This whole picture turned by quarter turns and/or mirrored, made once from the kept
-    // pixels: (ux, uy) and (vx, vy), each a unit step along a pixel axis, are where the
-    // picture's columns and rows run. Null for targets and when it cannot be made.
+    // This whole picture turned by quarter turns and/or mirrored, made once from the
+    // picture's pixels read back: (ux, uy) and (vx, vy), each a unit step along a pixel axis,
+    // are where the picture's columns and rows run. Null for targets and when it cannot be made.
     Texture* orientedCopy(int ux, int uy, int vx, int vy);
 
     // The region `rect` of this picture as a picture of its own; `turnedBack`: the region
     // holds a picture stored a quarter turn clockwise, which comes back upright. Null for
     // targets and when it cannot be made.
-    RefPtr<Texture> regionCopy(Rect rect, bool turnedBack) const;
+    RefPtr<Texture> regionCopy(Rect rect, bool turnedBack);
+
+    // This picture, scaled to `width` x `height` pixels as the renderer scales copies, then
+    // blended onto an opaque fill of `backdrop`: an opaque picture that shows exactly what
+    // drawing this one over that fill shows. Made on first use and kept while the same one is
+    // asked for. Null when it cannot be made.
+    Texture* composedOnto(Color3B backdrop, int width, int height);
+    // No transparent pixel: drawn as a plain copy.
+    bool opaque() const { return opaque_; }
 
     // Colour and alpha modulation and blending, set only when they change. `plainCopy`:
     // the picture is drawn upright and unmirrored.
     void setModulation(Color3B color, std::uint8_t alpha, bool plainCopy = false);
 
   private:
-    Texture() = default;
+    Texture();
     // A copy of `region` in which the region's column axis runs along (ux, uy) and its row
-    // axis along (vx, vy), each a unit pixel step.
-    RefPtr<Texture> copyMapped(Rect region, int ux, int uy, int vx, int vy) const;
+    // axis along (vx, vy), each a unit pixel step. `keepsSource`: it comes back from this
+    // texture after a loss (copies this texture holds itself are made again instead).
+    RefPtr<Texture> copyMapped(Rect region, int ux, int uy, int vx, int vy, bool keepsSource);
+    // The mapped pixels of `region` of this texture in a new surface (caller frees).
+    SDL_Surface* mappedPixels(Rect region, int ux, int uy, int vx, int vy);
     bool upload(SDL_Surface* surface);
 
     SDL_Texture* texture_ = nullptr;
-    SDL_Surface* pixels_ = nullptr;  // kept copy for restore(); null for targets
+    Source source_;
+    Redraw redraw_;
+    bool derived_ = false;   // made from another texture's pixels: restored after it
+    bool deferred_ = false;  // not decoded yet
     Kind kind_ = Kind::Static;
     int width_ = 0;
     int height_ = 0;
@@ -104,6 +150,8 @@ class Texture : public Ref {
     bool opaque_ = false;  // no transparent pixel: may be copied without blending
     bool blended_ = true;
     std::array<RefPtr<Texture>, 8> oriented_;
+    RefPtr<Texture> composed_;
+    Color3B composedOn_;
 };
 
 }  // namespace ct

@@ -1,5 +1,9 @@
 #include "engine/render/TextureCache.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
@@ -11,9 +15,46 @@ TextureCache& TextureCache::instance() {
     return *cache;
 }
 
+namespace {
+
+// The size a PNG file's header gives; false when the file is no PNG or cannot be read.
+bool pngSize(const std::string& path, int& width, int& height) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    unsigned char head[24];
+    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fclose(file);
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!read || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto big = [&](int at) {
+        return (std::uint32_t(head[at]) << 24) | (std::uint32_t(head[at + 1]) << 16) |
+               (std::uint32_t(head[at + 2]) << 8) | std::uint32_t(head[at + 3]);
+    };
+    const std::uint32_t w = big(16), h = big(20);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    width = int(w), height = int(h);
+    return true;
+}
+
+}  // namespace
+
 Texture* TextureCache::addImage(const std::string& name) {
     if (Texture* cached = getTextureForKey(name)) return cached;
     const std::string path = FileUtils::instance().fullPath(name);
+    int width = 0, height = 0;
+    if (!path.empty() && pngSize(path, width, height)) {
+        // Decoded when first drawn: a scene may make pictures it shows only later.
+        ++fileLoads_;
+        auto source = [path, name](Image& image) {
+            if (image.initWithFile(path)) return true;
+            logf("picture '%s' could not be decoded", name.c_str());
+            noteMissingAsset("picture", name);
+            return false;
+        };
+        if (RefPtr<Texture> deferred = Texture::createDeferred(width, height, source))
+            return addTexture(name, deferred.get());
+    }
     RefPtr<Texture> texture = path.empty() ? nullptr : Texture::createWithFile(path);
     if (!path.empty()) ++fileLoads_;
     if (!texture) {
@@ -38,15 +79,12 @@ void TextureCache::removeAllTextures() {
     textures_.clear();
 }
 
-void TextureCache::registerForRestore(Texture* texture) {
-    if (texture) restorable_.try_emplace(texture, texture);
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(textures_, [](const auto& entry) { return entry.second->referenceCount() == 1; });
 }
 
 void TextureCache::restoreAll() {
-    for (auto& [name, texture] : textures_) texture->restore();
-    for (auto& [raw, texture] : restorable_) {
-        if (texture->referenceCount() > 1) texture->restore();
-    }
+    Texture::restoreAll();
 }
 
 }  // namespace ct

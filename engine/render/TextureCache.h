@@ -1,6 +1,7 @@
 #pragma once
-// Textures by name, shared by every sprite that shows them, kept for the whole run.
-// Also restores every live texture after the renderer lost its video memory.
+// Textures by name, shared by every sprite that shows them. A texture that nothing but the
+// cache holds any more is let go when a scene is left. Also restores every live texture
+// after the renderer lost its video memory.
 #include <string>
 #include <unordered_map>
 
@@ -20,17 +21,17 @@ class TextureCache {
     // Returns the texture stored under the name afterwards.
     Texture* addTexture(const std::string& name, Texture* texture);
     void removeAllTextures();
+    // Lets go of every texture that nothing else holds (no node, frame or sheet uses it).
+    void removeUnusedTextures();
     std::size_t size() const { return textures_.size(); }
     // How many pictures were decoded from files (tests: a cached request decodes nothing).
     int fileLoads() const { return fileLoads_; }
 
-    // Textures rebuilt after the renderer's targets or device were reset.
-    void registerForRestore(Texture* texture);
+    // Rebuilds every live texture after the renderer's targets or device were reset.
     void restoreAll();
 
   private:
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
-    std::unordered_map<Texture*, RefPtr<Texture>> restorable_;
     int fileLoads_ = 0;
 };
 

@@ -2,17 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/actions/Action.h"
 #include "engine/app/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
 
 namespace ct {
 namespace {
 
 std::uint32_t nextArrival = 0;
 std::uint32_t drawCounter = 0;
+
+// The screen frame being drawn: nodes before `cover` in drawing order are hidden by it.
+struct DrawPass {
+    const Node* cover = nullptr;
+    bool skipping = false;
+    bool overFill = false;  // the cover is drawn composed onto the fill it hides
+    Color3B fill;
+};
+DrawPass pass;
 
 Scheduler& scheduler() {
     return Director::instance().scheduler();
@@ -266,6 +277,72 @@ void Node::cleanup() {
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->cleanup();
 }
 
+Cover Node::cover(const Renderer&, const Affine&, std::uint8_t) const {
+    const std::type_info& type = typeid(*this);
+    if (type == typeid(Node) || type == typeid(Scene) || type == typeid(Layer))
+        return {Cover::Kind::Nothing, {}};
+    return {};
+}
+
+struct Node::CoverSearch {
+    const Node* cover = nullptr;
+    bool overFill = false;
+    Color3B fill;
+    bool lastWasSolid = false;  // the last node that draws was a full-screen fill
+    Color3B lastSolid;
+};
+
+void Node::findCover(const Renderer& renderer, const Affine& parent, std::uint8_t parentOpacity,
+                     CoverSearch& search) {
+    // The same walk as visit(): same order, transforms and opacities.
+    if (!visible_) return;
+    sortChildrenIfNeeded();
+    const Affine world = parent * nodeToParentTransform();
+    const std::uint8_t shown = std::uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
+    const std::uint8_t passDown = cascadeOpacity_ ? shown : 255;
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        children_[i]->findCover(renderer, world, passDown, search);
+    }
+    const Cover own = cover(renderer, world, shown);
+    switch (own.kind) {
+        case Cover::Kind::Nothing:
+            break;
+        case Cover::Kind::Some:
+            search.lastWasSolid = false;
+            break;
+        case Cover::Kind::Opaque:
+        case Cover::Kind::Solid:
+            search.cover = this;
+            search.overFill = false;
+            search.lastWasSolid = own.kind == Cover::Kind::Solid;
+            search.lastSolid = own.colour;
+            break;
+        case Cover::Kind::OverFill:
+            if (search.lastWasSolid) {
+                search.cover = this;
+                search.overFill = true;
+                search.fill = search.lastSolid;
+            }
+            search.lastWasSolid = false;
+            break;
+    }
+    for (; i < children_.size(); ++i) children_[i]->findCover(renderer, world, passDown, search);
+}
+
+void Node::visitScreen(Renderer& renderer, Color4B clearColour, bool leaveOutHidden) {
+    pass = {};
+    if (leaveOutHidden) {
+        CoverSearch search;
+        findCover(renderer, Affine::identity(), 255, search);
+        pass = {search.cover, search.cover != nullptr, search.overFill, search.fill};
+    }
+    // Whatever covers the screen replaces every pixel: clearing first would change none.
+    if (!pass.skipping) renderer.clear(clearColour);
+    visit(renderer);
+    pass = {};
+}
+
 void Node::visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOpacity) {
     if (!visible_) return;
     if (parent_ == nullptr) drawCounter = 0;
@@ -278,7 +355,14 @@ void Node::visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOp
         children_[i]->visit(renderer, world, passDown);
     }
     drawOrder_ = drawCounter++;
-    draw(renderer, world, shown);
+    if (!pass.skipping) {
+        draw(renderer, world, shown);
+    } else if (this == pass.cover) {
+        pass.skipping = false;
+        if (pass.overFill) renderer.setBackdrop(&pass.fill);
+        draw(renderer, world, shown);
+        if (pass.overFill) renderer.setBackdrop(nullptr);
+    }
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, passDown);
 }
 

@@ -16,6 +16,20 @@ namespace ct {
 class Action;
 class Renderer;
 
+// What a node's own drawing does to the screen in a frame, so that what it hides need not
+// be drawn at all.
+struct Cover {
+    enum class Kind : std::uint8_t {
+        Nothing,  // draws nothing itself
+        Some,     // draws something, covering the screen or not
+        Opaque,   // replaces every pixel of the screen
+        Solid,    // fills the whole screen with one opaque colour
+        OverFill  // covers the whole screen with a picture that may be drawn composed onto a fill
+    };
+    Kind kind = Kind::Some;
+    Color3B colour;  // Solid: the fill's colour
+};
+
 class Node : public Ref {
   public:
     static RefPtr<Node> create();
@@ -122,6 +136,9 @@ class Node : public Ref {
     void visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOpacity);
     // Draws the subtree as if it were a root (render textures, tests).
     void visit(Renderer& renderer) { visit(renderer, Affine::identity(), 255); }
+    // Draws the subtree as the screen's root: nodes hidden by a later node that covers the
+    // whole screen are left out (the frame's pixels are the same either way).
+    void visitScreen(Renderer& renderer, Color4B clearColour, bool leaveOutHidden);
     // Position of this node in the last drawn frame's order (0 first); for input priority.
     std::uint32_t lastDrawOrder() const { return drawOrder_; }
     // Numbers the subtree in drawing order as visit() would, without drawing: frames that
@@ -131,10 +148,16 @@ class Node : public Ref {
   protected:
     Node() = default;
     virtual void draw(Renderer& /*renderer*/, const Affine& /*transform*/, std::uint8_t /*opacity*/) {}
+    // What draw() would do with this transform and opacity. Nodes of the engine's own kinds
+    // that draw nothing say so; any other kind is taken to draw something.
+    virtual Cover cover(const Renderer& renderer, const Affine& transform, std::uint8_t opacity) const;
     void sortChildrenIfNeeded();
 
   private:
     void markTransformDirty() { transformDirty_ = true; }
+    struct CoverSearch;
+    void findCover(const Renderer& renderer, const Affine& parent, std::uint8_t parentOpacity,
+                   CoverSearch& search);
 
     std::vector<RefPtr<Node>> children_;
     Node* parent_ = nullptr;

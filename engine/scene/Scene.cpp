@@ -52,3 +52,14 @@ void ColorLayer::draw(Renderer& renderer, const Affine& transform, std::uint8_t 
 }
 
 }  // namespace ct
+
+namespace ct {
+
+Cover ColorLayer::cover(const Renderer& renderer, const Affine& transform, std::uint8_t opacity) const {
+    if (opacity == 0) return {Cover::Kind::Nothing, {}};
+    if (opacity == 255 && renderer.coversScreen(contentSize(), transform, true))
+        return {Cover::Kind::Solid, color()};
+    return {};
+}
+
+}  // namespace ct

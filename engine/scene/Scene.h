@@ -33,6 +33,7 @@ class ColorLayer : public Layer {
   protected:
     explicit ColorLayer(Color4B color);
     void draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) override;
+    Cover cover(const Renderer& renderer, const Affine& transform, std::uint8_t opacity) const override;
 };
 
 }  // namespace ct

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
 
 namespace ct {
 namespace {
@@ -86,32 +88,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Reads the whole file. Sets `absent` when there is no file at all.
-std::optional<std::string> readFile(const std::string& path, bool& absent, std::string& error) {
-    absent = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        absent = errno == ENOENT;
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (count == 0) break;
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    return text;
-}
-
 }  // namespace
 
 Settings& Settings::instance() {
@@ -158,18 +134,23 @@ bool Settings::open(const std::string& path) {
     saveFailing_ = false;
     canSave_ = true;
 
-    bool absent = false;
-    std::string error;
-    const std::optional<std::string> text = readFile(path, absent, error);
-    if (!text) {
-        if (absent) return true;
-        setAside("cannot be read: " + error);
+    removeStaleTemporary();
+    const FileRead read = FileUtils::readFile(path, FileKind::Settings);
+    if (!read) {
+        if (read.missing) return true;
+        setAside(read.error);
         return false;
     }
+    std::string_view rest(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+    if (auto problem = utf16Problem(rest)) {
+        setAside(*problem);
+        return false;
+    }
+    // A byte-order mark, as some editors write, is not part of the first key.
+    if (rest.substr(0, 3) == "\xef\xbb\xbf") rest.remove_prefix(3);
 
     // One "key=value" line each; the writer always ends the file with a newline, so a
     // file without one was cut short.
-    std::string_view rest = *text;
     if (!rest.empty() && rest.back() != '\n') {
         setAside("last line is unterminated (file cut short)");
         return false;
@@ -217,6 +198,20 @@ bool Settings::open(const std::string& path) {
     }
     values_ = std::move(parsed);
     return true;
+}
+
+// A temporary file left beside the store means a save was cut short before its rename: the
+// store itself still holds the last complete save, so the half-written copy goes.
+void Settings::removeStaleTemporary() {
+    const std::string temp = path_ + ".tmp";
+    struct stat info {};
+    if (::lstat(temp.c_str(), &info) != 0) return;
+    if (::unlink(temp.c_str()) == 0) {
+        logf("Settings: removed %s left by an interrupted save", temp.c_str());
+    } else {
+        logf("Settings: cannot remove %s left by an interrupted save: %s", temp.c_str(),
+             std::strerror(errno));
+    }
 }
 
 void Settings::setAside(const std::string& reason) {

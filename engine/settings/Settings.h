@@ -14,7 +14,9 @@ class Settings {
     static Settings& instance();
 
     // Loads the store from this file and writes every later change to it. A missing file
-    // is an empty store. A file that cannot be read or parsed is renamed to
+    // is an empty store; a UTF-8 byte-order mark and CRLF line ends are accepted, and a
+    // temporary file left by an interrupted save is removed. A file that cannot be read
+    // (not a regular file, too large, UTF-16) or parsed is renamed to
     // "<path>.corrupt" (or "<path>.corrupt.N" when that exists), the reason is logged and
     // the store starts empty; returns false in that case.
     bool open(const std::string& path);
@@ -54,6 +56,7 @@ class Settings {
     void set(std::string_view key, Value value);
     bool save();
     void setAside(const std::string& reason);
+    void removeStaleTemporary();
 
     Map values_;
     std::string path_;

@@ -7,8 +7,6 @@ is placed by its centre in map pixels (y down) and by where its drawn top and le
 (see art/rooms/README.md, "Laying pieces"); `Piece` turns that into a Tiled tile object.
 """
 
-import os
-
 GRID = 64
 ROOM_FIRSTGID = 210
 FLIP_H = 0x80000000
@@ -31,7 +29,6 @@ TURN_TO = {"top": ("top", "left"), "bottom": ("bottom", "right"), "left": ("left
 
 DIRS = {"L": (-1, 0), "R": (1, 0), "U": (0, -1), "D": (0, 1)}
 SIDE = {"L": "left", "R": "right", "U": "top", "D": "bottom"}
-OPPOSITE = {"L": "R", "R": "L", "U": "D", "D": "U"}
 
 
 class Pack:
@@ -91,9 +88,6 @@ class Walls:
         self.pack = pack
         self.w, self.h = width, height
         self.wall = is_wall
-
-    def solid(self, x, y):
-        return not (0 <= x < self.w and 0 <= y < self.h) or self.wall(x, y)
 
     def room(self, x, y):
         return 0 <= x < self.w and 0 <= y < self.h and not self.wall(x, y)

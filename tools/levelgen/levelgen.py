@@ -3,7 +3,8 @@
 wall shadows again on maps made by hand.
 
   levelgen.py build [W[-L] ...]      write levels/world<W>/lev<W>-<L>.tmx (all, a world, a level)
-  levelgen.py show W-L               print the level's plan and its map as text
+  levelgen.py show W-L               print the level's map as text and its plan, with every walk
+                                     of it (its cells, and when the mouse leaves)
   levelgen.py reshade FILE.tmx ...   lay the wall shadows and doorway sills of maps again
   levelgen.py table [W ...]          a table of the levels as written: size, cats, items, plan
   sheet.sh W OUT.png                 a contact sheet of a world's baked rooms, to look at
@@ -94,9 +95,6 @@ class Layout:
 
     def blocked(self, c):
         return not self.inside(c) or c in self.wall or c in self.furn
-
-    def free(self, c):
-        return self.inside(c) and not self.blocked(c) and c not in self.items and c not in self.slow
 
     def floor_cells(self):
         return [(x, y) for y in range(self.H) for x in range(self.W) if not self.blocked((x, y))]
@@ -438,7 +436,7 @@ class Layout:
         kinds = [HERO] * self.d.get("hero", 0) + [BLACK] * self.d.get("black", 0) + [ROBOT] * self.d.get("robot", 0)
         taken = set()
         for i, kind in enumerate(kinds):
-            options = self.route_options(start, taken) or self.route_options(start, taken, hidden_start=False)
+            options = self.route_options(start, taken)
             if not options:
                 raise LayoutError("no room for a cat's route")
             pts, closed = self.rnd.choice(options[:12])
@@ -674,6 +672,8 @@ def plan_text(lay, found):
     words = []
     names = {CHEESE: "cheese", BIG: "big cheese", DOOR: "door"}
     for s in steps:
+        if s[0] == "leg":
+            continue
         if s[0] == "wait":
             words.append(f"wait {s[1]:g} s at {s[2][0]},{s[2][1]}")
         elif s[0] == "hide":
@@ -763,7 +763,7 @@ def compose_room(lay, world, level):
     return [("floor", under), ("shade", shade), ("walls", wall_pieces + on_walls), ("furniture", furniture)]
 
 
-def write_level(world, level):
+def write_level(world, level, write=True):
     desc = worlds.LEVELS[world][level]
     theme = worlds.THEMES[worlds.WORLD_THEME[world]]
     lay, found, seed = make(world, level, desc, theme)
@@ -779,13 +779,14 @@ def write_level(world, level):
     routes = [(name, closed, pts) for name, closed, pts, _ in lay.routes]
     props = [("teaches", desc["idea"]), ("route", plan_text(lay, found)), ("seed", str(seed))]
     path = os.path.join(ROOT, "levels", f"world{world}", f"lev{world}-{level}.tmx")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    tmx.write_map(path, lay.W, lay.H, cells, objects, layers, routes, props)
+    if write:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        tmx.write_map(path, lay.W, lay.H, cells, objects, layers, routes, props)
     return path, lay, found
 
 
 def show(world, level):
-    path, lay, found = write_level(world, level)
+    path, lay, found = write_level(world, level, write=False)
     glyph = {CHEESE: "o", BIG: "@", DOOR: "E", START: "m", HERO: "0", BLACK: "1", ROBOT: "2", 136: "v", 137: "f",
              138: "x", 139: "l", 140: "u", 141: "s", 142: "z", 130: "t", 131: "p", 132: "h", 133: "k", 134: "w",
              135: "a", 153: "^", 154: ">", 155: "<", 156: "!", 104: "g", 105: "b", 106: "r", 107: "y"}
@@ -808,6 +809,9 @@ def show(world, level):
                 row += "."
         print(row)
     print(plan_text(lay, found))
+    for step in found[1]:
+        if step[0] == "leg":
+            print(f"  leave at {step[2]:.2f} s: " + " ".join(f"{x},{y}" for x, y in step[1]))
 
 
 def table(worlds_wanted):
@@ -853,12 +857,12 @@ def main(argv):
         return 0
     if verb == "build":
         wanted = argv[2:] or [str(w) for w in sorted(worlds.LEVELS)]
-        for spec in wanted:
-            if "-" in spec:
-                w, l = map(int, spec.split("-"))
+        for item in wanted:
+            if "-" in item:
+                w, l = map(int, item.split("-"))
                 jobs = [(w, l)]
             else:
-                w = int(spec)
+                w = int(item)
                 jobs = [(w, l) for l in range(len(worlds.LEVELS[w]))]
             for w, l in jobs:
                 path, lay, found = write_level(w, l)

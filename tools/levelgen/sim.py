@@ -255,7 +255,8 @@ class World:
 def plan(world, start, targets, door, hides, limit, orders):
     """Finds a way through the targets (each order in orders is tried) to the door.
     Returns (seconds, steps) or None; steps are ('wait', s, cell), ('go', cell),
-    ('hide', cell, s), ('tube', from, to)."""
+    ('hide', cell, s), ('tube', from, to), and after each ('go', cell) the walks that got
+    there, ('leg', cells, seconds at which the mouse leaves)."""
     best = None
     for order in orders:
         t, here, steps, ok = 0.0, start, [], True
@@ -271,6 +272,7 @@ def plan(world, start, targets, door, hides, limit, orders):
                 arrive = world.walk(leg, t, wait, hidden_here)
                 if arrive is not None:
                     done = (wait, arrive, None)
+                    legs = [(leg, t + wait)]
                     break
             if done is None:
                 for h in sorted(hides, key=lambda h: math.dist(h, here) + math.dist(h, goal)):
@@ -285,6 +287,7 @@ def plan(world, start, targets, door, hides, limit, orders):
                             arrive2 = world.walk(b, arrive, wait2, True)
                             if arrive2 is not None:
                                 done = (wait, arrive2, (h, wait2, a, b))
+                                legs = [(a, t + wait), (b, arrive + wait2)]
                                 break
                         if done:
                             break
@@ -295,6 +298,15 @@ def plan(world, start, targets, door, hides, limit, orders):
                 if found:
                     arrive, moves = found
                     waits = 0.0
+                    legs, run = [], None
+                    for (c, leave, n) in moves:
+                        if c == n or (c in world.tubes and math.dist(c, n) > 1.5):
+                            run = None
+                        elif run is None:
+                            run = ([c, n], leave)
+                            legs.append(run)
+                        else:
+                            run[0].append(n)
                     for (c, leave, n) in moves:
                         if c == n:
                             waits += 0.5
@@ -321,6 +333,7 @@ def plan(world, start, targets, door, hides, limit, orders):
             elif not searched:
                 steps += rides(leg)
             steps.append(("go", goal))
+            steps += [("leg", cells, depart) for cells, depart in legs]
             t, here = arrive, goal
             hidden_here = False
         if ok and t <= limit and (best is None or t < best[0]):

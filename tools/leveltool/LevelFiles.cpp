@@ -2,24 +2,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "Classes/level/TiledMap.h"
 #include "LevelWriter.h"
 #include "TmxReader.h"
 #include "engine/core/Log.h"
+#include "engine/files/FileUtils.h"
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+ct::FileRead readFileBytes(const std::string& path) {
+    return ct::FileUtils::readFile(path, ct::FileKind::Map);
 }
 
 std::string writeFileAtomically(const std::string& path, const std::string& bytes) {
@@ -48,10 +44,10 @@ std::vector<std::string> loadLevel(const std::string& path, TiledMap& map) {
         TmxResult source = readTmx(path);
         if (!source.errors.empty()) return source.errors;
         bytes = writeMapFile(source.level);
-    } else if (auto read = readFileBytes(path)) {
-        bytes = std::move(*read);
+    } else if (ct::FileRead read = readFileBytes(path)) {
+        bytes = std::move(read.bytes);
     } else {
-        return {path + ": cannot read the file"};
+        return {path + ": " + read.error};
     }
     // The reader reports its refusal as one log line; take it as this file's problem.
     ct::LogCapture log;

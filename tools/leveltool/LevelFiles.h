@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/FileUtils.h"
+
 class TiledMap;
 
-std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path);
+// A level map file, read as the game reads one (regular files only, size-limited).
+ct::FileRead readFileBytes(const std::string& path);
 
 // Writes through a temporary file renamed into place; returns "" or what went wrong.
 std::string writeFileAtomically(const std::string& path, const std::string& bytes);

@@ -9,6 +9,8 @@
 
 #include <pugixml.hpp>
 
+#include "engine/files/FileUtils.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,18 +84,59 @@ std::optional<std::pair<double, double>> alignmentPoint(const std::string& align
     return found->second;
 }
 
+// Most tiles a tileset cut from one picture may have; real ones have a few dozen.
+constexpr int kMaxTileCount = 1 << 16;
+
+// Reads an XML file of the level sources as every data file is read (regular files only,
+// size-limited); false with the reason in `error`.
+bool loadXmlFile(const std::string& path, pugi::xml_document& document, std::string& error) {
+    const ct::FileRead read = ct::FileUtils::readFile(path, ct::FileKind::LevelSource);
+    if (!read) {
+        error = read.error;
+        return false;
+    }
+    const pugi::xml_parse_result parsed = document.load_buffer(read.bytes.data(), read.bytes.size());
+    if (!parsed) {
+        error = std::string("cannot be read as XML: ") + parsed.description() + " at byte " +
+                std::to_string(parsed.offset);
+        return false;
+    }
+    return true;
+}
+
+// A coordinate for a message, whatever the double holds.
+std::string coordinate(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > 1e12) return std::isnan(value) ? "nan" : "huge";
+    return std::to_string(static_cast<long long>(value));
+}
+
 class TmxParser {
   public:
     explicit TmxParser(std::string path) : path_(std::move(path)) {}
 
     TmxResult run() {
+        std::string problem;
         pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_file(path_.c_str());
+        if (!loadXmlFile(path_, document, problem)) {
+            error(problem);
+            return std::move(result_);
+        }
+        return run(document);
+    }
+
+    TmxResult run(std::span<const std::uint8_t> bytes) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
         if (!parsed) {
             error(std::string("cannot be read as XML: ") + parsed.description() + " at byte " +
                   std::to_string(parsed.offset));
             return std::move(result_);
         }
+        return run(document);
+    }
+
+  private:
+    TmxResult run(const pugi::xml_document& document) {
         const pugi::xml_node map = document.child("map");
         if (!map) {
             error("no <map> element");
@@ -121,7 +164,6 @@ class TmxParser {
         return std::move(result_);
     }
 
-  private:
     void error(const std::string& what) { result_.errors.push_back(path_ + ": " + what); }
 
     bool readMapHeader(pugi::xml_node map) {
@@ -155,9 +197,9 @@ class TmxParser {
             pugi::xml_node body = element;
             if (const char* source = element.attribute("source").value(); *source) {
                 const fs::path file = mapDir / source;
-                const pugi::xml_parse_result parsed = external.load_file(file.c_str());
-                if (!parsed) {
-                    error(std::string("tileset ") + source + " cannot be read: " + parsed.description());
+                std::string problem;
+                if (!loadXmlFile(file.string(), external, problem)) {
+                    error(std::string("tileset ") + source + " " + problem);
                     continue;
                 }
                 body = external.child("tileset");
@@ -167,6 +209,11 @@ class TmxParser {
             // A tileset cut from one picture has tiles 0..tilecount-1 of the tile size.
             if (body.child("image")) {
                 const int count = body.attribute("tilecount").as_int(0);
+                if (count > kMaxTileCount) {
+                    error("tileset '" + tileset.name + "' has " + std::to_string(count) +
+                          " tiles, more than " + std::to_string(kMaxTileCount));
+                    continue;
+                }
                 for (int id = 0; id < count; ++id) {
                     tileset.tiles[id] = {body.attribute("tilewidth").as_double(),
                                          body.attribute("tileheight").as_double(),
@@ -248,7 +295,8 @@ class TmxParser {
         const LevelSource& level = result_.level;
         const double column = std::floor(x / level.tileSize);
         const double fileRow = std::floor(y / level.tileSize);
-        if (column < 0 || column >= level.width || fileRow < 0 || fileRow >= level.height)
+        // Written so that a NaN coordinate is off the map too.
+        if (!(column >= 0 && column < level.width && fileRow >= 0 && fileRow < level.height))
             return std::nullopt;
         return RoutePoint{static_cast<std::int32_t>(column), static_cast<std::int32_t>(fileRow)};
     }
@@ -292,8 +340,8 @@ class TmxParser {
                 at = end;
                 const auto cell = routeCell(originX + px, originY + py);
                 if (!cell) {
-                    error(label + "point (" + std::to_string(int(originX + px)) + ", " +
-                          std::to_string(int(originY + py)) + ") lies off the map");
+                    error(label + "point (" + coordinate(originX + px) + ", " + coordinate(originY + py) +
+                          ") lies off the map");
                     broken = true;
                     continue;
                 }
@@ -408,4 +456,8 @@ class TmxParser {
 
 TmxResult readTmx(const std::string& path) {
     return TmxParser(path).run();
+}
+
+TmxResult readTmxBytes(std::span<const std::uint8_t> bytes, const std::string& path) {
+    return TmxParser(path).run(bytes);
 }

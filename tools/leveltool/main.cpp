@@ -1,6 +1,7 @@
 // leveltool: turns levels made in Tiled into the game's level files and looks into them.
 //   leveltool compile IN.tmx OUTDIR | dump FILE.kqproj | check FILE... | --help
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,19 @@ bool isHelp(const std::string& argument) {
 
 }  // namespace
 
+int run(int argc, char** argv);
+
 int main(int argc, char** argv) {
+    // Nothing a file holds may end the tool without a message.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "leveltool: %s\n", e.what());
+        return kExitInvalid;
+    }
+}
+
+int run(int argc, char** argv) {
     // The game's reader logs its refusals; the verbs decide where those lines go.
     ct::setLogToStderr(false);
     const std::vector<Verb> verbs = allVerbs();

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/FileUtils.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -63,8 +65,9 @@ bool plainPath(const std::string& path) {
 }
 
 std::vector<Row> readTable(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) fail(file.string() + ": cannot be read");
+    const ct::FileRead read = ct::FileUtils::readFile(file.string(), ct::FileKind::Text);
+    if (!read) fail(file.string() + ": " + read.error);
+    std::istringstream in(std::string(read.bytes.begin(), read.bytes.end()));
     std::vector<Row> rows;
     std::string line;
     int lineNo = 0;
@@ -92,12 +95,11 @@ std::vector<Row> readTable(const fs::path& file) {
     return rows;
 }
 
+// A picture, read as the game reads one (regular files only, size-limited).
 std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail(file.string() + ": missing or unreadable");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    const ct::FileRead read = ct::FileUtils::readFile(file.string(), ct::FileKind::Picture);
+    if (!read) fail(file.string() + ": " + read.error);
+    return std::string(read.bytes.begin(), read.bytes.end());
 }
 
 uint32_t bigEndian32(const std::string& s, size_t at) {

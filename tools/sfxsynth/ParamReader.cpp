@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/files/FileUtils.h"
+
 namespace sfxsynth {
 
 namespace {
@@ -82,11 +84,10 @@ void LineCursor::fail(const std::string& message) const {
 }
 
 ParamFile ParamFile::load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw ParamError(path, 0, "cannot read the file");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parse(path, text.str());
+    // Read as every data file is: regular files only, size-limited.
+    const ct::FileRead read = ct::FileUtils::readFile(path, ct::FileKind::Text);
+    if (!read) throw ParamError(path, 0, read.missing ? std::string("cannot read the file") : read.error);
+    return parse(path, std::string(read.bytes.begin(), read.bytes.end()));
 }
 
 ParamFile ParamFile::parse(const std::string& name, const std::string& text) {

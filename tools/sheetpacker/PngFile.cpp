@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/files/FileUtils.h"
+
 namespace sheetpacker {
 namespace {
 
@@ -98,6 +100,15 @@ bool encode(std::FILE* file, const Image& image, WriteState& s) {
 static_assert(sizeof(Rgba) == 4, "pixels are handed to libpng as packed RGBA bytes");
 
 bool readPng(const std::string& path, Image& image, std::string& error) {
+    // Only a regular file of a picture's size is opened, as the game reads pictures.
+    {
+        const ct::RegularFile checked = ct::RegularFile::open(path, error);
+        if (!checked.isOpen()) return false;
+        if (checked.size() > ct::fileSizeLimit(ct::FileKind::Picture)) {
+            error = "is " + std::to_string(checked.size()) + " bytes, more than a picture may have";
+            return false;
+        }
+    }
     FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         error = "cannot open file";

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,13 +17,19 @@
 #include <vector>
 
 #include "Classes/text/LocalizedText.h"
+#include "engine/files/FileUtils.h"
 
 namespace {
 
+// The file as the game reads a text file (regular files only, size-limited), or nothing
+// after saying why.
 std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const ct::FileRead read = ct::FileUtils::readFile(path, ct::FileKind::Text);
+    if (!read) {
+        std::fprintf(stderr, "textcheck: %s: %s\n", path.c_str(), read.error.c_str());
+        return std::nullopt;
+    }
+    return std::string(read.bytes.begin(), read.bytes.end());
 }
 
 struct Checked {
@@ -74,6 +79,10 @@ Checked check(const std::string& bytes) {
     }
     if (bytes.back() != '\n') fail(0, "the file must end with a line feed (its last byte is never read)");
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) fail(1, "byte order mark at the start");
+    if (const auto problem = localizedTextProblem(bytes)) {
+        fail(0, "the file " + *problem);
+        return result;
+    }
     std::string whole = bytes;
     if (repairUtf8(whole)) fail(0, "the file is not valid UTF-8");
 
@@ -136,17 +145,11 @@ int main(int argc, char** argv) {
     std::filesystem::remove(outputPath, ec);
 
     const auto source = readFile(sourcePath);
-    if (!source) {
-        std::fprintf(stderr, "textcheck: %s: cannot be read\n", sourcePath.c_str());
-        return 1;
-    }
+    if (!source) return 1;
     Checked checked = check(*source);
     if (referencePath != sourcePath) {
         const auto reference = readFile(referencePath);
-        if (!reference) {
-            std::fprintf(stderr, "textcheck: %s: cannot be read\n", referencePath.c_str());
-            return 1;
-        }
+        if (!reference) return 1;
         const Checked english = check(*reference);
         for (const auto& [key, text] : english.texts) {
             if (!checked.texts.count(key))

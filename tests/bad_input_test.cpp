@@ -1,0 +1,470 @@
+// Bad inputs, one row each: special files, endless or huge files, maps built to be slow,
+// out-of-range numbers, missing or broken data, odd encodings and malformed values. Every
+// row names the message the game or tool must give and checks the safe outcome.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "Classes/level/PartialData.h"
+#include "Classes/level/RoomBaker.h"
+#include "Classes/level/TiledMap.h"
+#include "Classes/level/Utils.h"
+#include "Classes/text/LocalizedString.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/AssetStats.h"
+#include "engine/core/Log.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/settings/Settings.h"
+#include "map_file_fixture.h"
+#include "support/Headless.h"
+
+namespace ct::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinaryDir = CRUMBTRAIL_BINARY_DIR;
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void makeFifo(const fs::path& path) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string err;
+};
+
+// A program of the build with what it printed; no standard input, so nothing waits on it.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const fs::path& scratch) {
+    std::string command = "'" + kBinaryDir + "/" + program + "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    const fs::path err = scratch / "output.txt";
+    command += " </dev/null >'" + err.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes(err)};
+}
+
+// A PNG whose header declares w x h pixels, with 875 KB of image data no decoder could use.
+std::string pngHeader(std::uint32_t w, std::uint32_t h) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const std::uint32_t data = 875 * 1024;
+    std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h);
+    bytes += std::string("\x08\x06\0\0\0", 5) + be32(0);
+    bytes += be32(data) + "IDAT" + std::string(data, '\x11') + be32(0);
+    return bytes + be32(0) + "IEND" + be32(0);
+}
+
+// A baseline JPEG whose frame header declares w x h pixels.
+std::string jpegHeader(std::uint16_t w, std::uint16_t h) {
+    std::string bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+    bytes += std::string("\xFF\xC0\x00\x11\x08", 5);
+    bytes += {static_cast<char>(h >> 8), static_cast<char>(h & 0xff), static_cast<char>(w >> 8),
+              static_cast<char>(w & 0xff)};
+    bytes += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+    return bytes + std::string(52 * 1024, '\x22');
+}
+
+// A sheet of one frame "a.png" in a 64 x 64 picture; `frame` is the frame's dictionary
+// body and `format` the metadata's format element.
+std::string sheet(const std::string& frame, const std::string& format = "<integer>2</integer>") {
+    return "<?xml version=\"1.0\"?><plist "
+           "version=\"1.0\"><dict><key>frames</key><dict><key>a.png</key><dict>" +
+           frame + "</dict></dict><key>metadata</key><dict><key>format</key>" + format +
+           "</dict></dict></plist>";
+}
+
+std::string frame2(const std::string& rotated = "<false/>", const std::string& source = "{8,8}",
+                   const std::string& offset = "{0,0}") {
+    return "<key>frame</key><string>{{0,0},{8,8}}</string><key>offset</key><string>" + offset +
+           "</string><key>rotated</key>" + rotated + "<key>sourceSize</key><string>" + source + "</string>";
+}
+
+// A WAV file of 16-bit mono samples; `samples` zero gives a data chunk of size 0.
+std::string wav(std::uint32_t samples) {
+    auto le32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    std::string bytes = "RIFF" + le32(36 + samples * 2) + "WAVEfmt " + le32(16);
+    bytes +=
+        std::string("\x01\x00\x01\x00", 4) + le32(22050) + le32(44100) + std::string("\x02\x00\x10\x00", 4);
+    return bytes + "data" + le32(samples * 2) + std::string(samples * 2, '\x10');
+}
+
+// A data directory of links to every built asset but the ones named.
+fs::path assetsWithout(const fs::path& where, const std::vector<std::string>& left) {
+    fs::create_directories(where);
+    for (const auto& entry : fs::directory_iterator(CRUMBTRAIL_ASSET_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(left.begin(), left.end(), name) == left.end())
+            fs::create_symlink(entry.path(), where / name);
+    }
+    return where;
+}
+
+class BadInput : public HeadlessTest {
+  protected:
+    struct Outcome {
+        bool safe = false;
+        std::string output = {};  // what a program printed, searched with the log
+    };
+    struct Row {
+        std::string input;    // what is wrong with it
+        std::string message;  // what must be said (empty: nothing to say, it is read right)
+        std::string safe;     // what must happen instead of harm
+        std::function<Outcome(const fs::path& dir)> run;
+    };
+
+    void TearDown() override {
+        Settings::instance().clear();
+        Utils::purgeUtils();
+        PurgeLocalizedStringCache();
+        TextureCache::instance().removeAllTextures();
+        clearMissingAssets();
+        HeadlessTest::TearDown();
+    }
+
+    // One room file of the grid 15 x 10 x 64 with this root and one sprite.
+    static std::string room(const std::string& size, const std::string& y = "50") {
+        return "<root " + size + "><layers><layer><sprite x=\"100\" y=\"" + y +
+               "\" atlas=\"p/\" sprite=\"Five\"/></layer></layers></root>";
+    }
+
+    // A pack of one 5 x 4 picture "p/Five.png", or of `bytes` when given.
+    std::vector<PictureEntry> pack(const fs::path& dir, const std::string& bytes = "") {
+        std::string picture = bytes;
+        if (picture.empty()) {
+            writePng((dir / "five.png").string(), 5, 4, [](int, int) { return Color4B{255, 0, 0, 255}; });
+            picture = readBytes(dir / "five.png");
+        }
+        writeBytes(dir / "wholepng.vell", picture);
+        packEnd_ = std::to_string(picture.size());
+        return {{"p/Five.png", "0", packEnd_.c_str()}};
+    }
+
+    static bool bakes(const std::vector<PictureEntry>& table) {
+        return RoomBaker::bake("lev", table, RoomGrid{15, 10, 64}).has_value();
+    }
+
+    // Loads a sheet description over a 64 x 64 picture; false when it is refused.
+    static bool loadSheet(const fs::path& dir, const std::string& plist) {
+        writePng((dir / "sheet.png").string(), 64, 64, [](int, int) { return Color4B{0, 0, 255, 255}; });
+        writeBytes(dir / "sheet.plist", plist);
+        SpriteFrameCache::instance().removeAll();
+        const bool loaded = SpriteFrameCache::instance().addSpriteFramesWithFile("sheet.plist", "sheet.png");
+        return loaded || SpriteFrameCache::instance().findSpriteFrame("a.png") != nullptr;
+    }
+
+    std::string packEnd_;
+};
+
+TEST_F(BadInput, EachIsReportedAndHarmless) {
+    Settings& settings = Settings::instance();
+    const std::vector<Row> rows = {
+        // Special files.
+        {"settings file is a FIFO", "settings.txt is a FIFO",
+         "opens at once with defaults; the next save writes a file",
+         [&](const fs::path& dir) {
+             makeFifo(dir / "settings.txt");
+             const bool opened = settings.open((dir / "settings.txt").string());
+             settings.setBool("Sound", false);
+             return Outcome{!opened && fs::is_regular_file(dir / "settings.txt") &&
+                            readBytes(dir / "settings.txt") == "Sound=false\n"};
+         }},
+        {"settings file links to /dev/zero", "settings.txt is a device",
+         "defaults, nothing read from the device",
+         [&](const fs::path& dir) {
+             fs::create_symlink("/dev/zero", dir / "settings.txt");
+             const bool opened = settings.open((dir / "settings.txt").string());
+             return Outcome{!opened && settings.getBool("Sound", true) &&
+                            fs::is_symlink(dir / "settings.txt.corrupt")};
+         }},
+        {"log file is a FIFO", "is not a regular file; logging to stderr only", "no wait for a reader",
+         [&](const fs::path& dir) {
+             makeFifo(dir / "crumbtrail.log");
+             testing::internal::CaptureStderr();
+             setLogFile((dir / "crumbtrail.log").string());
+             logLine("a line for the log");
+             setLogFile("");
+             return Outcome{true, testing::internal::GetCapturedStderr()};
+         }},
+        {"leveltool on a directory", "is a directory", "exit 1 with a message, no abort",
+         [&](const fs::path& dir) {
+             fs::create_directory(dir / "lev.kqproj");
+             const ProgramRun run = runProgram("leveltool", {"dump", (dir / "lev.kqproj").string()}, dir);
+             return Outcome{run.exitCode == 1, run.err};
+         }},
+        {"leveltool on a FIFO", "is a FIFO", "exit 1 at once, no wait for a writer",
+         [&](const fs::path& dir) {
+             makeFifo(dir / "lev.kqproj");
+             const ProgramRun run = runProgram("leveltool", {"check", (dir / "lev.kqproj").string()}, dir);
+             return Outcome{run.exitCode == 1, run.err};
+         }},
+        {"leveltool on /dev/zero", "is a device", "exit 1, nothing read",
+         [&](const fs::path& dir) {
+             fs::create_symlink("/dev/zero", dir / "lev.kqproj");
+             const ProgramRun run = runProgram("leveltool", {"dump", (dir / "lev.kqproj").string()}, dir);
+             return Outcome{run.exitCode == 1, run.err};
+         }},
+        // Endless or huge input.
+        {"text file of 4 GiB", "more than the 8388608 allowed for a text file",
+         "not read; texts show their keys",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "Localized_en", "\"0100\" = \"Level complete\";\n");
+             fs::resize_file(dir / "Localized_en", 4ull << 30);  // sparse: costs no disk
+             return Outcome{LocalizedString("0100") == "0100"};
+         }},
+        {"room file declaring 16384 x 16384 on a 15 x 10 grid of 64",
+         "root size 16384 x 16384 does not match the level's grid of 15 x 10 tiles of 64 (960 x 640)",
+         "not baked, noted for --strict-assets",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "lev.xml", room("width=\"16384\" height=\"16384\""));
+             return Outcome{!bakes(pack(dir)) && isMissingAsset("room", "lev.xml")};
+         }},
+        {"room file a tile off its grid", "", "baked: a tile of slack is allowed",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "lev.xml", room("width=\"1024\" height=\"576\""));
+             return Outcome{bakes(pack(dir))};
+         }},
+        {"JPEG of 52 KB declaring 65500 x 65500", "is a JPEG of 65500 x 65500 pixels, more than the limit",
+         "refused before decoding",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "big.jpg", jpegHeader(65500, 65500));
+             return Outcome{TextureCache::instance().addImage("big.jpg") == nullptr};
+         }},
+        {"PNG of 875 KB declaring 30000 x 30000", "is a PNG of 30000 x 30000 pixels, more than the limit",
+         "refused before decoding",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "big.png", pngHeader(30000, 30000));
+             return Outcome{TextureCache::instance().addImage("big.png") == nullptr};
+         }},
+        {"PNG chunk claiming 738 MB past the end of a 161-byte file",
+         "is a PNG whose chunk at byte 33 claims 738197510 bytes, past the end of the file",
+         "refused before decoding (the decoder would read it byte by byte for minutes)",
+         [&](const fs::path& dir) {
+             std::string bytes = pngHeader(16, 16).substr(0, 33);
+             bytes += std::string("\x2c\x00\x00\x06", 4) + "bKGD" + std::string(120, '\x01');
+             writeBytes(dir / "chunk.png", bytes);
+             Image image;  // where every picture file is decoded, whenever it is first needed
+             return Outcome{!image.initWithFile((dir / "chunk.png").string()) && image.empty()};
+         }},
+        // Maps built to be slow: loaded in linear time, or refused by a bound.
+        {"map of 200,704 waypoints", "", "loads, in linear time",
+         [&](const fs::path& dir) {
+             MapFileFixture map(448, 448);
+             std::vector<std::pair<std::int32_t, std::int32_t>> cells;
+             for (std::int32_t f = 0; f < 448; ++f) {
+                 for (std::int32_t c = 0; c < 448; ++c) cells.emplace_back(f % 2 ? 447 - c : c, f);
+             }
+             map.addChain(cells);
+             TiledMap loaded;
+             return Outcome{loaded.loadFromBytes(map.bytes(), "big.kqproj") &&
+                            loaded.waypoints.size() == 200704};
+         }},
+        {"100,000 links on one point", "link count 100000 is more than 256", "refused with the byte offset",
+         [&](const fs::path& dir) {
+             MapFileFixture::Point point{0, 0, {}};
+             for (int i = 0; i < 100000; ++i) point.links.emplace_back(i % 16, (i / 16) % 16);
+             MapFileFixture map(16, 16);
+             map.addRoute({point});
+             TiledMap loaded;
+             return Outcome{!loaded.loadFromBytes(map.bytes(), "links.kqproj") && loaded.waypoints.empty()};
+         }},
+        {"100,000 links on one point over 1,000 records", "", "loads, each link once",
+         [&](const fs::path& dir) {
+             MapFileFixture::Route route;
+             for (int r = 0; r < 1000; ++r) {
+                 MapFileFixture::Point point{0, 0, {}};
+                 for (int i = 0; i < 100; ++i) point.links.emplace_back((r + i) % 16, ((r + i) / 16) % 16);
+                 route.push_back(point);
+             }
+             MapFileFixture map(16, 16);
+             map.addRoute(route);
+             TiledMap loaded;
+             return Outcome{loaded.loadFromBytes(map.bytes(), "links.kqproj") &&
+                            loaded.waypoints.size() == 256 && loaded.waypoints[0]->links.size() == 256};
+         }},
+        // Numbers at the ends of their range.
+        {"room sprite at y = -2147483648", "", "baked without overflow",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "lev.xml", room("width=\"960\" height=\"640\"", "-2147483648"));
+             return Outcome{bakes(pack(dir))};
+         }},
+        // Failures that used to pass in silence.
+        {"picture pack missing", "wholepng.vell not found", "room baked without it, noted",
+         [&](const fs::path& dir) {
+             auto table = pack(dir);
+             fs::remove(dir / "wholepng.vell");
+             writeBytes(dir / "lev.xml", room("width=\"960\" height=\"640\""));
+             return Outcome{bakes(table) && isMissingAsset("pack", "wholepng.vell")};
+         }},
+        {"picture pack is a directory", "wholepng.vell is a directory", "room baked without it, noted",
+         [&](const fs::path& dir) {
+             auto table = pack(dir);
+             fs::remove(dir / "wholepng.vell");
+             fs::create_directory(dir / "wholepng.vell");
+             writeBytes(dir / "lev.xml", room("width=\"960\" height=\"640\""));
+             return Outcome{bakes(table) && isMissingAsset("pack", "wholepng.vell")};
+         }},
+        {"picture pack is a FIFO", "wholepng.vell is a FIFO", "no wait; room baked without it",
+         [&](const fs::path& dir) {
+             auto table = pack(dir);
+             fs::remove(dir / "wholepng.vell");
+             makeFifo(dir / "wholepng.vell");
+             writeBytes(dir / "lev.xml", room("width=\"960\" height=\"640\""));
+             return Outcome{bakes(table) && isMissingAsset("pack", "wholepng.vell")};
+         }},
+        {"corrupt bytes in the pack", "picture 'p/Five.png' (bytes 0..",
+         "names pack and picture; draws nothing",
+         [&](const fs::path& dir) {
+             std::string broken = readBytes(fs::path(CRUMBTRAIL_ASSET_DIR) / "kestrel.png").substr(0, 200);
+             broken[100] ^= 0x55;
+             auto table = pack(dir, broken);
+             writeBytes(dir / "lev.xml", room("width=\"960\" height=\"640\""));
+             return Outcome{bakes(table) && isMissingAsset("picture", "p/Five.png")};
+         }},
+        {"--strict-assets, room file missing", "room lev1-0.xml: not found", "exit 3",
+         [&](const fs::path& dir) {
+             const fs::path data = assetsWithout(dir / "data", {"lev1-0.xml"});
+             const ProgramRun run = runProgram("crumbtrail",
+                                               {"--headless", "--frames", "2", "--level", "1-0",
+                                                "--strict-assets", "--data", data.string()},
+                                               dir);
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        {"--strict-assets, map missing", "map lev1-0.kqproj: not found", "exit 3",
+         [&](const fs::path& dir) {
+             const fs::path data = assetsWithout(dir / "data", {"lev1-0.kqproj"});
+             const ProgramRun run = runProgram("crumbtrail",
+                                               {"--headless", "--frames", "2", "--level", "1-0",
+                                                "--strict-assets", "--data", data.string()},
+                                               dir);
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        {"--strict-assets, pack missing", "pack wholepng.vell: not found", "exit 3",
+         [&](const fs::path& dir) {
+             const fs::path data = assetsWithout(dir / "data", {"wholepng.vell"});
+             const ProgramRun run = runProgram("crumbtrail",
+                                               {"--headless", "--frames", "2", "--level", "1-0",
+                                                "--strict-assets", "--data", data.string()},
+                                               dir);
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        // Encodings and line ends.
+        {"text file with Windows line ends", "", "texts without \";\" or a carriage return",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "Localized_en", "\"0100\" = \"Level complete\";\r\n\"0101\" = \"Time:\";\r\n");
+             return Outcome{LocalizedString("0100") == "Level complete" &&
+                            LocalizedString("0101") == "Time:"};
+         }},
+        {"text file with a byte-order mark", "", "the first key is read",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "Localized_en", "\xEF\xBB\xBF\"0100\" = \"Level complete\";\n");
+             return Outcome{LocalizedString("0100") == "Level complete"};
+         }},
+        {"text file in UTF-16", "Localized_en is UTF-16 text", "refused; texts show their keys",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "Localized_en", std::string("\xFF\xFE\"\0"
+                                                          "0\0"
+                                                          "1\0"
+                                                          "0\0"
+                                                          "0\0\"\0=\0x\0\n\0",
+                                                          22));
+             return Outcome{LocalizedString("0100") == "0100"};
+         }},
+        {"settings file with a byte-order mark", "", "the first key counts",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "settings.txt", "\xEF\xBB\xBFSound=false\nWorld=3\n");
+             return Outcome{settings.open((dir / "settings.txt").string()) &&
+                            !settings.getBool("Sound", true) && settings.getInt("World", 0) == 3};
+         }},
+        {"settings file in UTF-16", "is UTF-16 text", "set aside; defaults",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "settings.txt", std::string("\xFF\xFES\0o\0u\0n\0d\0=\0"
+                                                          "0\0\n\0",
+                                                          20));
+             return Outcome{!settings.open((dir / "settings.txt").string()) &&
+                            settings.getBool("Sound", true)};
+         }},
+        {"stale settings.txt.tmp", "removed", "the temporary file goes, the store is read",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "settings.txt", "World=4\n");
+             writeBytes(dir / "settings.txt.tmp", "World=");
+             return Outcome{settings.open((dir / "settings.txt").string()) &&
+                            settings.getInt("World", 0) == 4 && !fs::exists(dir / "settings.txt.tmp")};
+         }},
+        // Malformed sheet values.
+        {"sheet format \"abc\"", "key 'format'", "sheet refused, no frames",
+         [&](const fs::path& dir) {
+             return Outcome{!loadSheet(dir, sheet(frame2(), "<string>abc</string>"))};
+         }},
+        {"sheet of format 2 that says format 0", "key 'x' is missing or malformed", "sheet refused",
+         [&](const fs::path& dir) {
+             return Outcome{!loadSheet(dir, sheet(frame2(), "<integer>0</integer>"))};
+         }},
+        {"rotated written as a string", "key 'rotated'", "sheet refused",
+         [&](const fs::path& dir) {
+             return Outcome{!loadSheet(dir, sheet(frame2("<string>true</string>")))};
+         }},
+        {"rotated written as an integer", "key 'rotated'", "sheet refused",
+         [&](const fs::path& dir) {
+             return Outcome{!loadSheet(dir, sheet(frame2("<integer>1</integer>")))};
+         }},
+        {"negative source size", "key 'sourceSize'", "sheet refused",
+         [&](const fs::path& dir) { return Outcome{!loadSheet(dir, sheet(frame2("<false/>", "{-8,8}")))}; }},
+        {"absurd offset", "key 'offset'", "sheet refused",
+         [&](const fs::path& dir) {
+             return Outcome{!loadSheet(dir, sheet(frame2("<false/>", "{8,8}", "{90000,0}")))};
+         }},
+        // Sounds.
+        {"WAV whose data size is 0", "decodes to no samples", "not played, noted",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "empty.wav", wav(0));
+             Audio& audio = Audio::instance();
+             audio.init(false);
+             audio.preloadEffect("empty.wav");
+             const bool noted = isMissingAsset("sound", "empty.wav");
+             audio.shutdown();
+             return Outcome{noted};
+         }},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.input);
+        const fs::path dir = data_.path() / ("row" + std::to_string(i));
+        fs::create_directories(dir);
+        FileUtils::instance().setDataDir(dir.string());
+        clearMissingAssets();
+        PurgeLocalizedStringCache();
+        TextureCache::instance().removeAllTextures();  // pictures of the rows before
+        LogCapture log;
+        const Outcome outcome = row.run(dir);
+        EXPECT_TRUE(outcome.safe) << "expected: " << row.safe;
+        if (!row.message.empty()) {
+            EXPECT_TRUE(log.contains(row.message) || outcome.output.find(row.message) != std::string::npos)
+                << "expected the message \"" << row.message << "\"; printed: " << outcome.output;
+        }
+        settings.clear();
+    }
+}
+
+}  // namespace
+}  // namespace ct::test

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Soak: plays every level headless, over and over, for SECONDS, sampling each run's
+# resident memory (RSS) four times a second. A level with a recorded solution
+# (LEVELS/world<W>/lev<W>-<L>.solution) replays it; the others run their start for
+# SOAK_FRAMES frames. Passes when, after warm-up (each run's first third, and the first round), no
+# run's RSS moves by more than 1 MB and no level ends a later round more than 1 MB above
+# where it ended its first; prints the RSS at the start and at the end.
+#   soak.sh SECONDS BUILD [LEVELS_DIR]
+# Samples go to BUILD/soak/rss.csv (time, round, level, rss in KB).
+set -uo pipefail
+seconds=${1:-3600}
+build=${2:-build}
+levels_dir=${3:-$(cd "$(dirname "$0")/../.." && pwd)/levels}
+# Headless runs draw nothing, so frames are cheap: a million frames (over four hours of
+# play, the level restarting at every death and time-out) take some ten seconds.
+frames=${SOAK_FRAMES:-1000000}
+warmup_ms=${SOAK_WARMUP_MS:-1500}  # of each run, spent setting the level up
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((10#$t / 1000)); }
+limit_kb=1024
+game=$build/crumbtrail
+[[ -x $game ]] || { echo "soak: $game is not built" >&2; exit 2; }
+
+out=$build/soak
+mkdir -p "$out"
+prefs=$(mktemp -d)
+trap 'rm -rf "$prefs"' EXIT
+export CRUMBTRAIL_PREF_DIR=$prefs/ SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+echo "time,round,level,rss_kb" >"$out/rss.csv"
+
+# SOAK_LEVELS ("1-0 2-3 ...") picks levels; by default every level of the build.
+levels=()
+if [[ -n ${SOAK_LEVELS:-} ]]; then
+  read -ra levels <<<"$SOAK_LEVELS"
+else
+  for map in "$build"/assets/lev*-*.kqproj; do
+    name=$(basename "$map" .kqproj)
+    levels+=("${name#lev}")
+  done
+fi
+((${#levels[@]} > 0)) || { echo "soak: no levels in $build/assets" >&2; exit 2; }
+replayed=0
+solution() { echo "$levels_dir/world${1%%-*}/lev$1.solution"; }
+for level in "${levels[@]}"; do [[ -f $(solution "$level") ]] && replayed=$((replayed + 1)); done
+echo "soak: ${#levels[@]} levels, $replayed with a solution to replay, $frames frames for the others, ${seconds}s"
+
+declare -A first_end last_end
+failures=0
+start_rss=""
+end_rss=""
+round=0
+began=$SECONDS
+rss_of() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
+
+while ((SECONDS - began < seconds)); do
+  round=$((round + 1))
+  for level in "${levels[@]}"; do
+    ((SECONDS - began < seconds)) || break
+    args=(--headless --level "$level")
+    if [[ -f $(solution "$level") ]]; then
+      args+=(--replay "$(solution "$level")" --frames 21600)
+    else
+      args+=(--frames "$frames")
+    fi
+    "$game" "${args[@]}" >"$out/last-run.log" 2>&1 &
+    pid=$!
+    samples=()
+    newest=""
+    run_began=$(now_ms)
+    while kill -0 "$pid" 2>/dev/null; do
+      rss=$(rss_of "$pid")
+      if [[ -n $rss ]]; then
+        echo "$((SECONDS - began)),$round,$level,$rss" >>"$out/rss.csv"
+        newest=$rss
+        (($(now_ms) - run_began >= warmup_ms)) && samples+=("$rss")
+      fi
+      sleep 0.25
+    done
+    wait "$pid"
+    status=$?
+    if ((status != 0)); then
+      failures=$((failures + 1))
+      echo "soak: round $round level $level: exit $status (log in $out/last-run.log)" >&2
+      cp "$out/last-run.log" "$out/failed-$round-$level.log"
+      continue
+    fi
+    # The last sample may fall in the shutdown; the others show the level in play, once the
+    # first third of them is past too (a loaded machine sets a level up slowly). A run too
+    # short to outlast its warm-up only shows where memory stands.
+    count=$((${#samples[@]} - 1))
+    if ((count <= 0)); then
+      [[ -n $newest ]] && { [[ -z $start_rss ]] && start_rss=$newest; end_rss=$newest; }
+      continue
+    fi
+    low=""; high=""
+    for ((i = count / 3; i < count; i++)); do
+      s=${samples[$i]}
+      [[ -z $low || $s -lt $low ]] && low=$s
+      [[ -z $high || $s -gt $high ]] && high=$s
+    done
+    last=${samples[$((count - 1))]}
+    [[ -z $start_rss ]] && start_rss=$last
+    end_rss=$last
+    if ((high - low > limit_kb)); then
+      failures=$((failures + 1))
+      echo "soak: round $round level $level: RSS moved from $low to $high KB within the run" >&2
+    fi
+    last_end[$level]=$last
+    if [[ -z ${first_end[$level]:-} ]]; then
+      first_end[$level]=$last
+    elif ((last - first_end[$level] > limit_kb)); then
+      failures=$((failures + 1))
+      echo "soak: round $round level $level: RSS ends at $last KB, ${first_end[$level]} KB in round 1" >&2
+    fi
+  done
+done
+worst=""; worst_growth=""
+for level in "${!first_end[@]}"; do
+  growth=$((last_end[$level] - first_end[$level]))
+  if [[ -z $worst_growth ]] || ((growth > worst_growth)); then worst=$level; worst_growth=$growth; fi
+done
+echo "soak: $round round(s) in $((SECONDS - began))s; RSS at the start ${start_rss:-?} KB, at the end ${end_rss:-?} KB; $failures failure(s)"
+if [[ -n $worst ]]; then
+  first=${levels[0]}
+  echo "soak: level $first ended round 1 at ${first_end[$first]:-?} KB and the last round at ${last_end[$first]:-?} KB;" \
+    "largest growth of a level from round 1 to its last: $worst_growth KB ($worst)"
+fi
+echo "$((failures == 0 ? 1 : 0)) passed, $((failures == 0 ? 0 : 1)) failed"
+((failures == 0))
