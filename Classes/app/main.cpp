@@ -176,15 +176,16 @@ int main(int argc, char** argv) {
         ct::stopPlatform();
         return status;
     }
-    ct::Settings::instance().openDefault();
-    ct::setLogFile(ct::Settings::preferenceDir() + "crumbtrail.log");
-    ct::Audio::instance().init(options->headless || options->solve);
     if (options->solve) {
+        // The search plays the level many times: the player's settings and progress are
+        // neither read nor written (its wins stay in memory).
         const int status = solveLevel(*options->solve, options->out);
-        ct::Audio::instance().shutdown();
         ct::stopPlatform();
         return status;
     }
+    ct::Settings::instance().openDefault();
+    ct::setLogFile(ct::Settings::preferenceDir() + "crumbtrail.log");
+    ct::Audio::instance().init(options->headless);
 
     AppDelegate app;
     if (options->level) {

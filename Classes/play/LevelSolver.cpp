@@ -411,6 +411,7 @@ class Player {
         if (!settle()) return fail(3);
         const Cell from = floor.cellOf(g.mouse->getPosition());
         std::vector<Step> path = findPath(floor, g, from, leg.goal);
+        int replans = 0;
         if (path.empty() && !(from == leg.goal)) return fail(4);
         // Walk the path stroke by stroke: a stroke ends where a tube is entered.
         std::size_t i = 0;
@@ -464,7 +465,15 @@ class Player {
                     break;
                 }
             }
-            if (!arrived) return fail(8);
+            if (!arrived) {
+                // The capture kept fewer points than drawn (a wall's push, a snap): draw
+                // again from where the mouse stands.
+                if (++replans > 3 || g.mouse->hidden || g.mouse->inTube) return fail(8);
+                path = findPath(floor, g, floor.cellOf(g.mouse->getPosition()), leg.goal);
+                if (path.empty()) return fail(18);
+                i = 0;
+                continue;
+            }
             if (intoTube) {
                 if (!settle()) return fail(9);
                 Items* exit = path[end + 1].ride;
@@ -583,6 +592,7 @@ namespace {
 struct Search {
     int world, level;
     int maxRuns;
+    int triesPerLeg;
     int runs = 0;
     std::string solution;
 
@@ -665,8 +675,11 @@ struct Search {
             }
         }
         bool fresh = true;
+        int tried = 0;
         for (const Leg& leg : candidates) {
             if (runs >= maxRuns) return false;
+            // A few tries per leg, so that a bad early choice is taken back in time.
+            if (++tried > triesPerLeg) return false;
             if (!fresh) {
                 run.reset();  // one level runs at a time
                 run = replay(prefix, at);
@@ -700,7 +713,10 @@ struct Search {
 
 SolverResult LevelSolver::solve(int maxSimulations) {
     SolverResult result;
-    Search search{world_, level_, maxSimulations, 0, {}};
+    // CRUMBTRAIL_SOLVER_TRIES: the candidates tried for one leg before the one before it is
+    // taken back (default 10).
+    const char* tries = std::getenv("CRUMBTRAIL_SOLVER_TRIES");
+    Search search{world_, level_, maxSimulations, tries ? std::max(1, std::atoi(tries)) : 10, 0, {}};
     std::string why;
     // First the way the level's maker noted, leg by leg.
     {
