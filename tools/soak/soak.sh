@@ -83,16 +83,21 @@ while ((SECONDS - began < seconds)); do
       cp "$out/last-run.log" "$out/failed-$round-$level.log"
       continue
     fi
-    # The last sample may fall in the shutdown; the others show the level in play, once the
-    # first third of them is past too (a loaded machine sets a level up slowly). A run too
-    # short to outlast its warm-up only shows where memory stands.
+    # The last sample may fall in the shutdown; the others show the level in play once it
+    # is set up (a loaded machine sets a level up slowly). A run too short to outlast its
+    # warm-up only shows where memory stands.
     count=$((${#samples[@]} - 1))
     if ((count <= 0)); then
       [[ -n $newest ]] && { [[ -z $start_rss ]] && start_rss=$newest; end_rss=$newest; }
       continue
     fi
+    # The level is set up once memory first comes within a tenth of the run's peak.
+    peak=0
+    for ((i = 0; i < count; i++)); do ((samples[i] > peak)) && peak=${samples[$i]}; done
+    from=0
+    while ((from < count && samples[from] * 10 < peak * 9)); do from=$((from + 1)); done
     low=""; high=""
-    for ((i = count / 3; i < count; i++)); do
+    for ((i = from; i < count; i++)); do
       s=${samples[$i]}
       [[ -z $low || $s -lt $low ]] && low=$s
       [[ -z $high || $s -gt $high ]] && high=$s
