@@ -7,52 +7,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "Classes/characters/DebugOverlay.h"
 #include "Classes/play/ReplayRecorder.h"
 #include "Classes/play/RunLog.h"
 #include "Classes/progress/Progress.h"
-#include "map_file_fixture.h"
 #include "support/LevelRun.h"
+#include "support/Strokes.h"
 
 namespace ct::test {
 namespace {
 
-// Replay lines of one stroke through room points, one move per frame at most `step` apart;
-// `frame` is where it starts and, on return, the first frame after the lift.
-std::string stroke(std::uint64_t& frame, const std::vector<Vec2>& points, float step = 12) {
-    std::ostringstream out;
-    out << frame << " down room " << points[0].x << " " << points[0].y << "\n";
-    ++frame;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Vec2 a = points[i - 1], b = points[i];
-        const float length = std::hypot(b.x - a.x, b.y - a.y);
-        const int n = std::max(1, int(std::ceil(length / step)));
-        for (int k = 1; k <= n; ++k) {
-            const float t = float(k) / float(n);
-            out << frame++ << " move room " << a.x + (b.x - a.x) * t << " " << a.y + (b.y - a.y) * t << "\n";
-        }
-    }
-    out << frame++ << " up room " << points.back().x << " " << points.back().y << "\n";
-    return out.str();
-}
-
-Vec2 cell(int column, int row, int tile = 64) {
-    return {float(column * tile), float(row * tile)};
-}
-
 constexpr int kWorld = 2;  // no tutorial; 240 seconds
-
-// M mouse, c cheese, B big cheese, D door, X snap trap, S spikes (rising first), V vase,
-// g/b green/blue tube, k black cat.
-const std::vector<std::pair<char, std::int32_t>> kObjects = {
-    {'M', 200}, {'c', 101}, {'B', 102}, {'D', 103}, {'X', 138}, {'S', 141},
-    {'V', 136}, {'g', 104}, {'b', 105}, {'k', 202}, {'T', 130},
-};
-
-MapFileFixture drawn(const std::vector<std::string>& rows, int tile = 64) {
-    MapFileFixture map(std::int32_t(rows[0].size()), std::int32_t(rows.size()), tile);
-    map.draw(rows, kObjects);
-    return map;
-}
 
 class GameSceneTest : public ::testing::Test {
   protected:
@@ -531,6 +496,23 @@ TEST_F(GameSceneTest, TileSize45PlacesTheRoomOnWholeUnits) {
     run_.writeLevel(kWorld, 3, map, 10, 8, 45);
     ASSERT_TRUE(run_.start(kWorld, 3));
     EXPECT_EQ(game().roomSprite->position(), Vec2(-22, -22));
+}
+
+// The overlay for level makers rides above everything the floor sort orders, shown at the
+// start only when asked for.
+TEST(GameSceneOverlay, StaysOnTopAndOpensAsAsked) {
+    for (const bool asked : {false, true}) {
+        DebugOverlay::shownAtStart = asked;
+        LevelRun run;
+        run.writeLevel(kWorld, 6, drawn(kCheeseRoom), 12, 8);
+        ASSERT_TRUE(run.start(kWorld, 6));
+        run.runTo(200);
+        auto* overlay = dynamic_cast<DebugOverlay*>(run.game()->gameLayer->getChildByTag(DebugOverlay::kTag));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->isShown(), asked);
+        EXPECT_EQ(overlay->localZOrder(), DebugOverlay::kZOrder);
+    }
+    DebugOverlay::shownAtStart = false;
 }
 
 TEST_F(GameSceneTest, LevelWithoutDoorOrMouseDoesNotStart) {

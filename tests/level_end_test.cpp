@@ -6,22 +6,11 @@
 #include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
 #include "engine/settings/Settings.h"
-#include "map_file_fixture.h"
 #include "support/LevelRun.h"
 #include "support/Strokes.h"
 
 namespace ct::test {
 namespace {
-
-const std::vector<std::pair<char, std::int32_t>> kObjects = {
-    {'M', 200}, {'c', 101}, {'B', 102}, {'D', 103}, {'g', 104}, {'b', 105},
-};
-
-MapFileFixture drawn(const std::vector<std::string>& rows) {
-    MapFileFixture map(std::int32_t(rows[0].size()), std::int32_t(rows.size()), 64);
-    map.draw(rows, kObjects);
-    return map;
-}
 
 // A room with no big cheese (the door opens at once) and `total` small cheeses: `onPath` of
 // them on row 2 between the mouse and the door, the rest two rows above, out of the way.

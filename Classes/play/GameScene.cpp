@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/characters/DebugOverlay.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
@@ -317,6 +318,19 @@ bool GameScene::setUpLevel() {
     gameLayer->addChild(mouse->getMainActor());
     mouse->getMainActor()->setPosition(map->mouseStart->tile * float(tile));
 
+    // For people who make levels: cones, paths, the waypoint graph and contact circles (F3).
+    {
+        std::vector<const Cat*> all;
+        forEachCat([&](Cat& cat) { all.push_back(&cat); });
+        std::vector<const Items*> shownItems(items.begin(), items.end());
+        ct::RefPtr<DebugOverlay> overlay =
+            DebugOverlay::create(*map, std::move(all), mouse.get(), std::move(shownItems));
+        if (overlay) {
+            gameLayer->addChild(overlay, DebugOverlay::kZOrder, DebugOverlay::kTag);
+            overlay->setShown(DebugOverlay::shownAtStart);
+        }
+    }
+
     followWidth = roomSprite->contentSize().width - h;
     followHeight = roomSprite->contentSize().height - h;
     const ct::Size room = roomSprite->contentSize();
@@ -448,6 +462,8 @@ void GameScene::update(float dt) {
         int z;
         if (child.get() == roomSprite.get()) {
             z = kRoomZ;
+        } else if (child->tag() == DebugOverlay::kTag) {
+            z = DebugOverlay::kZOrder;
         } else if (child->tag() == kDotsTag) {
             z = kDotsZ;
         } else if (child->tag() == Items::kFloorTag) {

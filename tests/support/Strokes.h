@@ -1,5 +1,6 @@
 #pragma once
-// Replay lines for scenario tests: a finger stroke through room points, and cell centres.
+// Scenario tests' helpers: small levels drawn from rows of characters, a finger stroke
+// through room points as replay lines, and cell centres.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,8 +9,23 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "map_file_fixture.h"
 
 namespace ct::test {
+
+// M mouse, c cheese, B big cheese, D door, X snap trap, S spikes (rising first), V vase,
+// g/b green/blue tube, k black cat, T clock; '#' wall, '~' slow floor.
+inline const std::vector<std::pair<char, std::int32_t>> kLevelLegend = {
+    {'M', 200}, {'c', 101}, {'B', 102}, {'D', 103}, {'X', 138}, {'S', 141},
+    {'V', 136}, {'g', 104}, {'b', 105}, {'k', 202}, {'T', 130},
+};
+
+// A level drawn by rows (top row first) with the legend above.
+inline MapFileFixture drawn(const std::vector<std::string>& rows, int tile = 64) {
+    MapFileFixture map(std::int32_t(rows[0].size()), std::int32_t(rows.size()), tile);
+    map.draw(rows, kLevelLegend);
+    return map;
+}
 
 // One stroke through room points, one move per frame at most `step` apart; `frame` is where
 // it starts and, on return, the first frame after the lift.
