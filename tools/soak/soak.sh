@@ -125,7 +125,8 @@ for level in "${!first_end[@]}"; do
 done
 echo "soak: $round round(s) in $((SECONDS - began))s; RSS at the start ${start_rss:-?} KB, at the end ${end_rss:-?} KB; $failures failure(s)"
 if [[ -n $worst ]]; then
-  first=${levels[0]}
+  first=$worst
+  for level in "${levels[@]}"; do [[ -n ${first_end[$level]:-} ]] && { first=$level; break; }; done
   echo "soak: level $first ended round 1 at ${first_end[$first]:-?} KB and the last round at ${last_end[$first]:-?} KB;" \
     "largest growth of a level from round 1 to its last: $worst_growth KB ($worst)"
 fi
