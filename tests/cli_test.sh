@@ -41,6 +41,8 @@ printf '3 key back\n10 end\n' >"$out/short.replay"
 expect 0 "replay to its end with the result on stdout" -- "$game" --headless --level 2-0 --replay "$out/short.replay" --result -
 grep -q '"frames": 10,' "$out/stdout" && grep -q '"name": "GameScene", "level": "lev2-0"' "$out/stdout" ||
     { echo "FAIL: result JSON on stdout"; cat "$out/stdout"; fail=1; }
+# Key traces go to the log file, not to stderr: a normal run prints only where its data is.
+grep -qv "^crumbtrail: data from " "$out/stderr" && { echo "FAIL: stderr stays quiet"; cat "$out/stderr"; fail=1; }
 expect 0 "a solution replayed from the command line wins" -- "$game" --headless --level 1-0 \
     --replay "$(dirname "$0")/../levels/world1/lev1-0.solution" --result "$out/result.json"
 grep -q '"won": true, "stars": 3' "$out/result.json" || { echo "FAIL: the solution wins"; fail=1; }
