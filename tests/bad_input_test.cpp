@@ -382,12 +382,13 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
          }},
         {"text file in UTF-16", "Localized_en is UTF-16 text", "refused; texts show their keys",
          [&](const fs::path& dir) {
-             writeBytes(dir / "Localized_en", std::string("\xFF\xFE\"\0"
-                                                          "0\0"
-                                                          "1\0"
-                                                          "0\0"
-                                                          "0\0\"\0=\0x\0\n\0",
-                                                          22));
+             static constexpr char kUtf16[] =
+                 "\xFF\xFE\"\0"
+                 "0\0"
+                 "1\0"
+                 "0\0"
+                 "0\0\"\0=\0x\0\n\0";
+             writeBytes(dir / "Localized_en", std::string(kUtf16, sizeof kUtf16 - 1));
              return Outcome{LocalizedString("0100") == "0100"};
          }},
         {"settings file with a byte-order mark", "", "the first key counts",
@@ -398,9 +399,10 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
          }},
         {"settings file in UTF-16", "is UTF-16 text", "set aside; defaults",
          [&](const fs::path& dir) {
-             writeBytes(dir / "settings.txt", std::string("\xFF\xFES\0o\0u\0n\0d\0=\0"
-                                                          "0\0\n\0",
-                                                          20));
+             static constexpr char kUtf16[] =
+                 "\xFF\xFES\0o\0u\0n\0d\0=\0"
+                 "0\0\n\0";
+             writeBytes(dir / "settings.txt", std::string(kUtf16, sizeof kUtf16 - 1));
              return Outcome{!settings.open((dir / "settings.txt").string()) &&
                             settings.getBool("Sound", true)};
          }},
