@@ -2,7 +2,10 @@
 // Shared set-up of the fuzz targets: a quiet log, a scratch directory that lives as long
 // as the process, a headless director for the targets that draw, and pictures made in
 // memory.
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +38,17 @@ inline const std::filesystem::path& scratchDir() {
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
                                                ? std::filesystem::path("/dev/shm")
                                                : std::filesystem::temp_directory_path();
-        const auto path = base / ("crumbtrail-fuzz-" + std::to_string(::getpid()));
+        // libFuzzer ends without running exit handlers, so earlier runs' directories are
+        // removed here once their process is gone.
+        const std::string prefix = "crumbtrail-fuzz-";
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0) continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), ec);
+        }
+        const auto path = base / (prefix + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         std::atexit([] {
             std::error_code ec;

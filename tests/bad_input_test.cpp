@@ -109,6 +109,13 @@ std::string wav(std::uint32_t samples) {
     return bytes + "data" + le32(samples * 2) + std::string(samples * 2, '\x10');
 }
 
+// ASCII text as UTF-16 (little-endian, with its byte-order mark).
+std::string utf16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) out += {c, '\0'};
+    return out;
+}
+
 // A data directory of links to every built asset but the ones named.
 fs::path assetsWithout(const fs::path& where, const std::vector<std::string>& left) {
     fs::create_directories(where);
@@ -382,13 +389,7 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
          }},
         {"text file in UTF-16", "Localized_en is UTF-16 text", "refused; texts show their keys",
          [&](const fs::path& dir) {
-             static constexpr char kUtf16[] =
-                 "\xFF\xFE\"\0"
-                 "0\0"
-                 "1\0"
-                 "0\0"
-                 "0\0\"\0=\0x\0\n\0";
-             writeBytes(dir / "Localized_en", std::string(kUtf16, sizeof kUtf16 - 1));
+             writeBytes(dir / "Localized_en", utf16("\"0100\" = \"x\";\n"));
              return Outcome{LocalizedString("0100") == "0100"};
          }},
         {"settings file with a byte-order mark", "", "the first key counts",
@@ -399,10 +400,7 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
          }},
         {"settings file in UTF-16", "is UTF-16 text", "set aside; defaults",
          [&](const fs::path& dir) {
-             static constexpr char kUtf16[] =
-                 "\xFF\xFES\0o\0u\0n\0d\0=\0"
-                 "0\0\n\0";
-             writeBytes(dir / "settings.txt", std::string(kUtf16, sizeof kUtf16 - 1));
+             writeBytes(dir / "settings.txt", utf16("Sound=false\n"));
              return Outcome{!settings.open((dir / "settings.txt").string()) &&
                             settings.getBool("Sound", true)};
          }},

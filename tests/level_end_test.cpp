@@ -5,7 +5,10 @@
 #include "Classes/play/RunLog.h"
 #include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
+#include "Classes/text/LocalizedString.h"
+#include "engine/render/Label.h"
 #include "engine/settings/Settings.h"
+#include "engine/system/Locale.h"
 #include "support/LevelRun.h"
 #include "support/Strokes.h"
 
@@ -171,6 +174,43 @@ TEST(Tutorial, TheFirstHintHoldsTouchesUntilClosedThenATouchNearTheMouseStartsPl
     EXPECT_TRUE(game->gui->pauseButtonMenu->isEnabled());
     run.runTo(f + 130);
     EXPECT_LT(game->gui->secondsLeft, left) << "the countdown runs";
+}
+
+// A hint with pictures keeps its text above them, in the longest language too.
+TEST(Tutorial, HintTextsStandAboveTheirPictures) {
+    for (const char* language : {"en", "de", "ru"}) {
+        setLanguageOverride(language);
+        PurgeLocalizedStringCache();
+        for (int level : {0, 1, 3, 4, 5, 7, 8}) {
+            SCOPED_TRACE(std::string(language) + " level " + std::to_string(level));
+            LevelRun run;
+            run.writeLevel(1, level, drawn(kTutorialRoom), 16, 8);
+            ASSERT_TRUE(run.start(1, level));
+            const Sprite& balloon = *run.game()->tutorialBalloon;
+            const Label* text = nullptr;
+            float picturesTop = 0;
+            int pictures = 0;
+            for (const RefPtr<Node>& child : balloon.children()) {
+                if (auto* label = dynamic_cast<const Label*>(child.get())) {
+                    text = label;
+                } else if (dynamic_cast<const Sprite*>(child.get())) {
+                    ++pictures;
+                    picturesTop = std::max(
+                        picturesTop, child->position().y + child->contentSize().height * child->scaleY() / 2);
+                }
+            }
+            ASSERT_NE(text, nullptr);
+            EXPECT_GT(pictures, 0);
+            EXPECT_FALSE(text->string().empty());
+            const float bottom = text->position().y - text->dimensions().height / 2;
+            const float top = text->position().y + text->dimensions().height / 2;
+            EXPECT_GE(bottom, picturesTop);
+            EXPECT_LE(top, balloon.contentSize().height);
+            EXPECT_GE(text->dimensions().height, 150) << "room for four lines";
+        }
+    }
+    setLanguageOverride("");
+    PurgeLocalizedStringCache();
 }
 
 const std::vector<std::string> kTubesRoom = {

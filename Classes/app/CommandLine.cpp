@@ -15,13 +15,27 @@ bool parseNumber(const std::string& text, T& out) {
 }
 
 // "W-L": world 1-11, level 0-9, plain decimal.
-bool readLevel(CommandLine& into, const std::string& text) {
+bool parseLevel(const std::string& text, LevelId& into) {
     const auto dash = text.find('-');
     if (dash == std::string::npos) return false;
     int world = 0, level = 0;
     if (!parseNumber(text.substr(0, dash), world) || !parseNumber(text.substr(dash + 1), level)) return false;
     if (!game::isLevel(world, level)) return false;
-    into.level = LevelId{world, level};
+    into = LevelId{world, level};
+    return true;
+}
+
+bool readLevel(CommandLine& into, const std::string& text) {
+    LevelId id;
+    if (!parseLevel(text, id)) return false;
+    into.level = id;
+    return true;
+}
+
+bool readSolve(CommandLine& into, const std::string& text) {
+    LevelId id;
+    if (!parseLevel(text, id)) return false;
+    into.solve = id;
     return true;
 }
 
@@ -113,7 +127,10 @@ constexpr CommandLine::Option kOptions[] = {
      setSwitch<&C::strictAssets>},
     {"--bake-room", "NAME", "bake the room picture file NAME.xml (with --out FILE.png), then exit",
      setText<&C::bakeRoom>},
-    {"--out", "FILE", "output of --bake-room", setText<&C::out>},
+    {"--solve", "W-L",
+     "search a winning run of level W-L by playing it headless (with --out FILE), print its figures, exit",
+     readSolve},
+    {"--out", "FILE", "output of --bake-room and --solve", setText<&C::out>},
     {"--list-pictures", nullptr, "print the built-in picture table, then exit", setSwitch<&C::listPictures>},
     {"--debug-overlay", nullptr,
      "show the cats' cones, paths, waypoints and contact circles in a level (F3 switches)",
@@ -179,6 +196,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     }
     if (!cl.bakeRoom.empty() && cl.out.empty()) {
         error = "crumbtrail: --bake-room needs --out FILE.png";
+        return std::nullopt;
+    }
+    if (cl.solve && cl.out.empty()) {
+        error = "crumbtrail: --solve needs --out FILE";
         return std::nullopt;
     }
     return cl;

@@ -1,6 +1,8 @@
 // Starts the game: reads the command line, opens the data, the settings and the audio,
 // and runs frames until the player quits (or --frames runs out).
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -12,6 +14,7 @@
 #include "Classes/level/PictureTable.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/play/GameScene.h"
+#include "Classes/play/LevelSolver.h"
 #include "Classes/play/ReplayPlayer.h"
 #include "Classes/play/ReplayRecorder.h"
 #include "Classes/play/RunLog.h"
@@ -75,6 +78,35 @@ int bakeRoomToPng(const std::string& name, const std::string& out) {
     return status;
 }
 
+// Searches a winning run of one level, writes it as a replay file and prints its figures.
+int solveLevel(const LevelId& id, const std::string& out) {
+    const std::string source = "levels/world" + std::to_string(id.world) + "/lev" + std::to_string(id.world) +
+                               "-" + std::to_string(id.level) + ".tmx";
+    LevelSolver solver(id.world, id.level, source);
+    // CRUMBTRAIL_SOLVER_RUNS caps the level runs the search may take (default 400).
+    const char* cap = std::getenv("CRUMBTRAIL_SOLVER_RUNS");
+    const SolverResult found = solver.solve(cap ? std::max(1, std::atoi(cap)) : 400);
+    if (!found.solved) {
+        std::fprintf(stderr, "crumbtrail: level %d-%d: no solution found after %d runs: %s\n", id.world,
+                     id.level, found.simulations, found.reason.c_str());
+        return 1;
+    }
+    std::FILE* file = std::fopen(out.c_str(), "w");
+    if (!file || std::fputs(found.script.c_str(), file) < 0) {
+        if (file) std::fclose(file);
+        std::fprintf(stderr, "crumbtrail: could not write '%s'\n", out.c_str());
+        return 1;
+    }
+    if (std::fclose(file) != 0) {
+        std::fprintf(stderr, "crumbtrail: could not write '%s'\n", out.c_str());
+        return 1;
+    }
+    std::printf("level %d-%d: solved in %d runs: %llu frames, %d s left, closest cat %.0f\n", id.world,
+                id.level, found.simulations, static_cast<unsigned long long>(found.frames), found.secondsLeft,
+                double(found.closestCat));
+    return 0;
+}
+
 int strictAssetsStatus() {
     const auto missing = ct::missingAssets();
     if (missing.empty()) return 0;
@@ -135,12 +167,19 @@ int main(int argc, char** argv) {
     RunLog::instance().setEnabled(!options->result.empty());
     DebugOverlay::shownAtStart = options->debugOverlay;
 
-    if (!ct::startPlatform(options->headless, error)) {
+    if (!ct::startPlatform(options->headless || options->solve, error)) {
         std::fprintf(stderr, "crumbtrail: the platform could not start: %s\n", error.c_str());
         return 1;
     }
     if (!options->bakeRoom.empty()) {
         const int status = bakeRoomToPng(options->bakeRoom, options->out);
+        ct::stopPlatform();
+        return status;
+    }
+    if (options->solve) {
+        // The search plays the level many times: the player's settings and progress are
+        // neither read nor written (its wins stay in memory).
+        const int status = solveLevel(*options->solve, options->out);
         ct::stopPlatform();
         return status;
     }

@@ -148,7 +148,7 @@ void IntroScene::onTouchEnded(const ct::Touch&) {
 }
 
 void IntroScene::onKeyReleased(ct::KeyCode key) {
-    ct::logf("VELL %d ", static_cast<int>(key));
+    ct::tracef("VELL %d ", static_cast<int>(key));
     if (key == ct::KeyCode::Back) closeIntro();
 }
 

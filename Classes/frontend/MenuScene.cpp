@@ -324,7 +324,7 @@ void MenuScene::gotoHelp() {
 }
 
 void MenuScene::onKeyReleased(ct::KeyCode key) {
-    ct::logf("VELL %d ", static_cast<int>(key));
+    ct::tracef("VELL %d ", static_cast<int>(key));
     if (key != ct::KeyCode::Back) return;
     switch (menuState) {
         case kHome:

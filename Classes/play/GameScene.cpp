@@ -812,7 +812,7 @@ void GameScene::CloseTutorial2() {
 
 ct::RefPtr<ct::Sprite> GameScene::makeBalloon(ct::Vec2 at, const std::string& textKey,
                                               ct::RefPtr<ct::Menu>& menu, ct::RefPtr<ct::MenuItem>& close,
-                                              std::function<void()> onClose) {
+                                              std::function<void()> onClose, ct::RefPtr<ct::Label>* textOut) {
     ct::RefPtr<ct::Sprite> balloon = ct::Sprite::createWithSpriteFrameName("Baloon.png");
     balloon->setPosition(at);
     const ct::Size panel = balloon->contentSize();
@@ -830,6 +830,7 @@ ct::RefPtr<ct::Sprite> GameScene::makeBalloon(ct::Vec2 at, const std::string& te
         text->setColor({0, 0, 0});
         text->setPosition(panel.width / 2, panel.height / 2);
         balloon->addChild(text);
+        if (textOut) *textOut = text;
     }
     return balloon;
 }
@@ -890,9 +891,9 @@ void GameScene::buildOverlays() {
 
     // The first hint balloon exists in every world; only world 1 shows it.
     const bool tutorial = world_ == game::kTutorialWorld;
-    tutorialBalloon =
-        makeBalloon({win.width / 2, win.height / 2}, tutorial ? "020" + std::to_string(level_) : "",
-                    tutorialMenu, tutorialClose_, [this] { CloseTutorial(); });
+    tutorialBalloon = makeBalloon(
+        {win.width / 2, win.height / 2}, tutorial ? "020" + std::to_string(level_) : "", tutorialMenu,
+        tutorialClose_, [this] { CloseTutorial(); }, &tutorialText_);
     addChild(tutorialBalloon, 3);
 
     shadeLayer = ct::Layer::create();
@@ -914,11 +915,19 @@ void GameScene::buildOverlays() {
     auto pictures = [&](std::initializer_list<const char*> names, float scale) {
         const float offsets[] = {names.size() == 1 ? 0.0f : -60.0f, 60.0f};
         std::size_t i = 0;
+        float picturesTop = 0;
         for (const char* name : names) {
             ct::RefPtr<ct::Sprite> picture = ct::Sprite::createWithSpriteFrameName(name);
             picture->setScale(scale);
             picture->setPosition(balloon.width * 0.5f + offsets[i++], 90);
             tutorialBalloon->addChild(picture);
+            picturesTop = std::max(picturesTop, 90 + picture->contentSize().height * scale / 2);
+        }
+        // The text keeps to the band above the pictures, so a long hint never runs over them.
+        if (tutorialText_) {
+            const float bottom = picturesTop + 5, top = balloon.height - 15;
+            tutorialText_->setDimensions({balloon.width - 100, top - bottom});
+            tutorialText_->setPosition(balloon.width / 2, (bottom + top) / 2);
         }
     };
     auto second = [&](const char* key) {
@@ -1092,17 +1101,17 @@ void GameScene::onTouchEnded(const ct::Touch& touch) {
 
 void GameScene::onKeyReleased(ct::KeyCode key) {
     const bool back = key == ct::KeyCode::Back;
-    ct::logf("VELL %d ", back ? kBackKeyCode : 100 + int(key));
+    ct::tracef("VELL %d ", back ? kBackKeyCode : 100 + int(key));
     if (!back || !gui) return;
     ct::Menu* pauseButton = gui->pauseButtonMenu.get();
-    if (!pauseButton->isEnabled()) ct::logLine("VELL not enable ");
+    if (!pauseButton->isEnabled()) ct::traceLine("VELL not enable ");
     if (pauseButton->isEnabled() && pauseButton->isVisible()) {
-        ct::logLine("VELL pause ");
+        ct::traceLine("VELL pause ");
         gui->Pause();
     } else if (gui->pauseMenu->isEnabled() && gui->pauseMenu->isVisible() && !gui->exitMenu->isEnabled()) {
         // The exit balloon is parked above the screen rather than hidden: the question is
         // open while its buttons are enabled.
-        ct::logLine("VELL resume ");
+        ct::traceLine("VELL resume ");
         gui->ResumeGame();
     }
 }

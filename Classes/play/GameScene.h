@@ -195,7 +195,8 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     // The end panel, the hint balloons and the shade, then the hint or the shading intro.
     void buildOverlays();
     ct::RefPtr<ct::Sprite> makeBalloon(ct::Vec2 at, const std::string& textKey, ct::RefPtr<ct::Menu>& menu,
-                                       ct::RefPtr<ct::MenuItem>& close, std::function<void()> onClose);
+                                       ct::RefPtr<ct::MenuItem>& close, std::function<void()> onClose,
+                                       ct::RefPtr<ct::Label>* text = nullptr);
     ct::RefPtr<ct::Sprite> makeArrow(const char* picture, ct::Vec2 anchor, ct::Vec2 at);
     void showSecondHint(ct::Sprite* arrow);
     void makeCat(std::vector<std::unique_ptr<Cat>>& into, std::unique_ptr<Cat>* single, int kind,
@@ -219,6 +220,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     std::vector<std::pair<Cat*, CatEffects*>> allCats_;    // in the loop's item-test order
     std::unique_ptr<LoggedWalker> walker_;
     ct::RefPtr<ct::MenuItem> tutorialClose_, tutorialClose2_;
+    ct::RefPtr<ct::Label> tutorialText_;  // the first hint's text
     std::string levelName_;
     std::string font_;
     int world_ = 0;

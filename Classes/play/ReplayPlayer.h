@@ -20,6 +20,9 @@ class ReplayPlayer {
     bool done() const { return next_ >= script_.events.size() && pendingUps_.empty(); }
     // Whether the script ends the run by itself (an `end` line).
     bool hasEnd() const;
+    // Adds an event after the script's last one (a frame not before it); a driver that
+    // decides its input while the run goes on (the level solver) feeds the player this way.
+    void append(ReplayEvent event) { script_.events.push_back(std::move(event)); }
 
     // The first child of the running scene that answers for replays, or null.
     static ReplayTarget* runningTarget();

@@ -42,6 +42,8 @@ bool Director::init(const DirectorConfig& config) {
 }
 
 void Director::shutdown() {
+    // A finger still down belongs to this run: the next one must not start with it.
+    eventDispatcher().touchCancelled();
     if (running_) {
         running_->onExit();
         running_->cleanup();

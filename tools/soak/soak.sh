@@ -11,9 +11,9 @@ set -uo pipefail
 seconds=${1:-3600}
 build=${2:-build}
 levels_dir=${3:-$(cd "$(dirname "$0")/../.." && pwd)/levels}
-# Headless runs draw nothing, so frames are cheap: a million frames (over four hours of
-# play, the level restarting at every death and time-out) take some ten seconds.
-frames=${SOAK_FRAMES:-1000000}
+# Headless runs draw nothing, so frames are cheap: three million frames (half a day of
+# play, the level restarting at every death and time-out) take some ten to thirty seconds.
+frames=${SOAK_FRAMES:-3000000}
 warmup_ms=${SOAK_WARMUP_MS:-1500}  # of each run, spent setting the level up
 now_ms() { local t=${EPOCHREALTIME/./}; echo $((10#$t / 1000)); }
 limit_kb=1024
@@ -47,6 +47,8 @@ declare -A first_end last_end
 failures=0
 start_rss=""
 end_rss=""
+short_start=""  # the same from runs too short to measure, shown when there is nothing better
+short_end=""
 round=0
 began=$SECONDS
 rss_of() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
@@ -83,26 +85,33 @@ while ((SECONDS - began < seconds)); do
       cp "$out/last-run.log" "$out/failed-$round-$level.log"
       continue
     fi
-    # The last sample may fall in the shutdown; the others show the level in play, once the
-    # first third of them is past too (a loaded machine sets a level up slowly). A run too
-    # short to outlast its warm-up only shows where memory stands.
+    # The last sample may fall in the shutdown; the others show the level in play once it
+    # is set up (a loaded machine sets a level up slowly). A run too short to outlast its
+    # warm-up only shows where memory stands.
     count=$((${#samples[@]} - 1))
     if ((count <= 0)); then
-      [[ -n $newest ]] && { [[ -z $start_rss ]] && start_rss=$newest; end_rss=$newest; }
+      [[ -n $newest ]] && { [[ -z $short_start ]] && short_start=$newest; short_end=$newest; }
       continue
     fi
-    low=""; high=""
-    for ((i = count / 3; i < count; i++)); do
-      s=${samples[$i]}
-      [[ -z $low || $s -lt $low ]] && low=$s
-      [[ -z $high || $s -gt $high ]] && high=$s
+    # The level is set up once memory first comes within a tenth of the run's peak.
+    peak=0
+    for ((i = 0; i < count; i++)); do ((samples[i] > peak)) && peak=${samples[$i]}; done
+    from=0
+    while ((from < count && samples[from] * 10 < peak * 9)); do from=$((from + 1)); done
+    # Growth is what counts: memory the system takes back (a loaded machine reclaims pages)
+    # is no leak.
+    low=""; growth=0; grown_from=""; grown_to=""
+    for ((i = from; i < count; i++)); do
+      sample=${samples[$i]}
+      [[ -z $low || $sample -lt $low ]] && low=$sample
+      if ((sample - low > growth)); then growth=$((sample - low)); grown_from=$low; grown_to=$sample; fi
     done
     last=${samples[$((count - 1))]}
     [[ -z $start_rss ]] && start_rss=$last
     end_rss=$last
-    if ((high - low > limit_kb)); then
+    if ((growth > limit_kb)); then
       failures=$((failures + 1))
-      echo "soak: round $round level $level: RSS moved from $low to $high KB within the run" >&2
+      echo "soak: round $round level $level: RSS grew from $grown_from to $grown_to KB within the run" >&2
     fi
     last_end[$level]=$last
     if [[ -z ${first_end[$level]:-} ]]; then
@@ -113,6 +122,7 @@ while ((SECONDS - began < seconds)); do
     fi
   done
 done
+[[ -z $start_rss ]] && { start_rss=$short_start; end_rss=$short_end; }
 worst=""; worst_growth=""
 for level in "${!first_end[@]}"; do
   growth=$((last_end[$level] - first_end[$level]))
@@ -120,7 +130,8 @@ for level in "${!first_end[@]}"; do
 done
 echo "soak: $round round(s) in $((SECONDS - began))s; RSS at the start ${start_rss:-?} KB, at the end ${end_rss:-?} KB; $failures failure(s)"
 if [[ -n $worst ]]; then
-  first=${levels[0]}
+  first=$worst
+  for level in "${levels[@]}"; do [[ -n ${first_end[$level]:-} ]] && { first=$level; break; }; done
   echo "soak: level $first ended round 1 at ${first_end[$first]:-?} KB and the last round at ${last_end[$first]:-?} KB;" \
     "largest growth of a level from round 1 to its last: $worst_growth KB ($worst)"
 fi

@@ -1,0 +1,849 @@
+#include "Classes/play/LevelSolver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <queue>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "Classes/level/AstarNode.h"
+#include "Classes/level/GameConstants.h"
+#include "Classes/level/TiledMap.h"
+#include "Classes/level/Utils.h"
+#include "Classes/play/GameScene.h"
+#include "Classes/play/ReplayPlayer.h"
+#include "Classes/play/ReplayScript.h"
+#include "Classes/play/RunLog.h"
+#include "Classes/progress/Progress.h"
+#include "Classes/route/VellSplinePath.h"
+#include "engine/app/Director.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Frame.h"
+#include "engine/core/Random.h"
+#include "engine/render/SpriteFrameCache.h"
+
+namespace {
+
+struct Cell {
+    int c = 0, r = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+// One level run, driven frame by frame; replay lines can be added while it runs.
+class Run {
+  public:
+    Run(int world, int level) {
+        ct::DirectorConfig config;
+        config.headless = true;
+        ct::Director& director = ct::Director::instance();
+        director.init(config);
+        ct::rng().seed(ct::Random::kDefaultSeed);
+        ct::setClockSource(
+            [] { return 1'000'000'000'000 + std::int64_t(ct::Director::instance().frames()) * 1000 / 60; });
+        RunLog::instance().clear();
+        RunLog::instance().setEnabled(false);
+        Progress::setWorld(world);
+        Progress::setLevel(level);
+        ct::RefPtr<ct::Scene> scene = GameScene::scene();
+        if (!scene) return;
+        director.setDesignResolution(float(game::kDesignWidth), float(game::kDesignHeight));
+        director.runWithScene(scene);
+        director.setSkipDrawing(true);
+        for (const auto& child : scene->children()) {
+            if (auto* scene2 = dynamic_cast<GameScene*>(child.get())) game_ = scene2;
+        }
+        player_.emplace(ReplayScript{});
+    }
+    ~Run() {
+        ct::Director::instance().setSkipDrawing(false);
+        ct::Director::instance().shutdown();
+        ct::SpriteFrameCache::instance().removeAll();
+        Utils::purgeUtils();
+        ct::setClockSource({});
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    GameScene* game() const { return game_; }
+    std::uint64_t frame() const { return ct::Director::instance().frames(); }
+    bool ended() const { return ended_; }
+
+    // Replay lines from the current frame on; false on a line the parser refuses.
+    bool add(const std::string& lines) {
+        std::string error;
+        auto parsed = ReplayScript::parse(lines, "solver", error);
+        if (!parsed) {
+            std::fprintf(stderr, "crumbtrail: solver line refused: %s\n", error.c_str());
+            return false;
+        }
+        for (ReplayEvent& e : parsed->events) player_->append(std::move(e));
+        text_ += lines;
+        return true;
+    }
+    const std::string& text() const { return text_; }
+
+    void step() {
+        ct::Director& director = ct::Director::instance();
+        if (ended_) return;
+        ct::setCurrentFrame(director.frames());
+        if (!player_->deliver(director.frames())) {
+            ended_ = true;
+            return;
+        }
+        director.stepFrame();
+    }
+
+  private:
+    GameScene* game_ = nullptr;
+    std::optional<ReplayPlayer> player_;
+    std::string text_;
+    bool ended_ = false;
+};
+
+// CRUMBTRAIL_SOLVER_TRACE=1 prints why each leg was taken back.
+bool tracing() {
+    static const bool on = std::getenv("CRUMBTRAIL_SOLVER_TRACE") != nullptr;
+    return on;
+}
+
+std::string number(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", double(v));
+    return buffer;
+}
+
+// What the search knows of a level's floor: walls, hazards and the items by cell.
+struct Floor {
+    int width = 0, height = 0, tile = 64;
+    std::vector<int> kind;  // cell kind
+    std::vector<char> hazard;
+    std::vector<Items*> item;  // the item on the cell (the last made), or null
+    const TiledMap* map = nullptr;
+
+    int at(Cell p) const { return p.c * height + p.r; }
+    bool inside(Cell p) const { return p.c >= 0 && p.r >= 0 && p.c < width && p.r < height; }
+    bool blocked(Cell p) const { return !inside(p) || kind[std::size_t(at(p))] == 1; }
+    Items* itemAt(Cell p) const { return inside(p) ? item[std::size_t(at(p))] : nullptr; }
+    ct::Vec2 centre(Cell p) const { return {float(p.c * tile), float(p.r * tile)}; }
+    Cell cellOf(ct::Vec2 v) const {
+        return {int(std::lround(v.x / float(tile))), int(std::lround(v.y / float(tile)))};
+    }
+
+    explicit Floor(const GameScene& game) {
+        map = game.map.get();
+        width = map->width;
+        height = map->height;
+        tile = map->tileSize;
+        kind.assign(std::size_t(width * height), 1);
+        hazard.assign(kind.size(), 0);
+        item.assign(kind.size(), nullptr);
+        for (int c = 0; c < width; ++c) {
+            for (int r = 0; r < height; ++r) {
+                if (std::size_t(c) < map->grid.size() && std::size_t(r) < map->grid[std::size_t(c)].size() &&
+                    map->grid[std::size_t(c)][std::size_t(r)]) {
+                    kind[std::size_t(at({c, r}))] = map->grid[std::size_t(c)][std::size_t(r)]->kind;
+                }
+            }
+        }
+        for (Items* it : game.items) {
+            const Cell p = cellOf(it->position);
+            if (!inside(p)) continue;
+            switch (it->kind) {
+                case Items::kSnapTrap:
+                case Items::kHole:
+                case Items::kOil:
+                    hazard[std::size_t(at(p))] = 1;
+                    break;
+                case Items::kSpikesRising:
+                case Items::kSpikesSinking:
+                    // Safe while down: crossed when the timing (the leg's wait) is right.
+                    hazard[std::size_t(at(p))] = 2;
+                    break;
+                default:
+                    break;
+            }
+            if (!game::isArrowKind(it->kind) && it->kind != Items::kOil) item[std::size_t(at(p))] = it;
+        }
+    }
+
+    // Where a ride ends when the mouse leaves by tube `t` (as the tube lets it out).
+    std::optional<Cell> tubeExit(const Items& t) const {
+        const Cell p = cellOf(t.position);
+        auto shut = [&](int c, int r) { return blocked({c, r}); };
+        if (shut(p.c - 1, p.r) && shut(p.c + 1, p.r))
+            return Cell{p.c, shut(p.c, p.r - 1) ? p.r + 3 : p.r - 3};
+        if (shut(p.c, p.r - 1) && shut(p.c, p.r + 1))
+            return Cell{shut(p.c - 1, p.r) ? p.c + 3 : p.c - 3, p.r};
+        return std::nullopt;
+    }
+};
+
+// One step of a path: walk onto `cell`; `ride` names the tube tapped to leave by when the
+// cell is a tube entered on the way.
+struct Step {
+    Cell cell;
+    Items* ride = nullptr;
+};
+
+// Shortest way from `from` to `goal` over open, safe cells, through tubes. Items the mouse
+// would stop at (hiding places, tubes, the door) are stepped on only as the goal or, for a
+// tube, as a ride.
+std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from, Cell goal,
+                           bool diagonal = false) {
+    const int n = floor.width * floor.height;
+    std::vector<int> cost(std::size_t(n), std::numeric_limits<int>::max());
+    std::vector<int> previous(std::size_t(n), -1);
+    std::vector<Items*> rideOf(std::size_t(n), nullptr);
+    using Entry = std::pair<int, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    if (!floor.inside(from) || !floor.inside(goal)) return {};
+    cost[std::size_t(floor.at(from))] = 0;
+    open.push({0, floor.at(from)});
+    auto cellOfIndex = [&](int i) { return Cell{i / floor.height, i % floor.height}; };
+    while (!open.empty()) {
+        const auto [d, i] = open.top();
+        open.pop();
+        if (d > cost[std::size_t(i)]) continue;
+        const Cell p = cellOfIndex(i);
+        if (p == goal) break;
+        auto relax = [&](Cell q, int step, Items* ride) {
+            const int j = floor.at(q);
+            if (d + step < cost[std::size_t(j)]) {
+                cost[std::size_t(j)] = d + step;
+                previous[std::size_t(j)] = i;
+                rideOf[std::size_t(j)] = ride;
+                open.push({d + step, j});
+            }
+        };
+        Items* here = floor.itemAt(p);
+        if (here && game::isTubeKind(here->kind) && !(p == from)) {
+            // Entered on the way: the ride goes on from the other tubes of its colour.
+            for (Items* other : game.items) {
+                if (other == here || other->kind != here->kind) continue;
+                const auto out = floor.tubeExit(*other);
+                if (!out || floor.blocked(*out) || floor.hazard[std::size_t(floor.at(*out))] == 1) continue;
+                relax(*out, 40, other);
+            }
+            continue;
+        }
+        static constexpr int kDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                            {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+        for (int dir8 = 0; dir8 < (diagonal ? 8 : 4); ++dir8) {
+            const int* dir = kDirs[dir8];
+            const Cell q{p.c + dir[0], p.r + dir[1]};
+            if (!floor.inside(q)) continue;
+            // A diagonal step passes between two cells: neither may be a wall.
+            if (dir8 >= 4 && (floor.blocked({p.c + dir[0], p.r}) || floor.blocked({p.c, p.r + dir[1]})))
+                continue;
+            const bool isGoal = q == goal;
+            if (floor.blocked(q) && !isGoal) continue;
+            const char danger = floor.hazard[std::size_t(floor.at(q))];
+            if (danger == 1) continue;
+            Items* thing = floor.itemAt(q);
+            if (thing && !isGoal && thing->kind == Items::kDoor) continue;
+            // A hiding place on the way ends the stroke there; the next one leaves it.
+            const bool hide = thing && (thing->kind == Items::kVase || thing->kind == Items::kPlant);
+            const int length = (dir8 >= 4 ? 14 : 10) + (hide && !isGoal ? 50 : 0);
+            const int step = danger == 2                                 ? 6 * length
+                             : floor.kind[std::size_t(floor.at(q))] == 3 ? 2 * length
+                                                                         : length;
+            relax(q, step, nullptr);
+        }
+    }
+    if (cost[std::size_t(floor.at(goal))] == std::numeric_limits<int>::max()) return {};
+    std::vector<Step> steps;
+    for (int i = floor.at(goal); i != floor.at(from); i = previous[std::size_t(i)]) {
+        steps.push_back({cellOfIndex(i), nullptr});
+        if (rideOf[std::size_t(i)]) {
+            // The exit cell is reached by the ride from the tube cell before it.
+            steps.back().ride = rideOf[std::size_t(i)];
+        }
+        if (previous[std::size_t(i)] < 0) return {};
+    }
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
+
+// The stroke point's correction by the stroke capture (walls only; items snap onto their
+// own cell centre, where the solver aims anyway).
+ct::Vec2 corrected(const Floor& floor, const VellSplinePath& capture, ct::Vec2 last, ct::Vec2 p,
+                   bool& dropped) {
+    dropped = false;
+    const float ts = float(floor.tile);
+    auto cell = [ts](ct::Vec2 v) { return Cell{int(v.x / ts), int(v.y / ts)}; };
+    auto blocked = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= floor.width || y >= floor.height) return false;
+        return floor.kind[std::size_t(floor.at({x, y}))] == 1;
+    };
+    const Cell from = cell(last), to = cell(p);
+    const ct::Vec2 r = capture.raytrace(from.c, from.r, to.c, to.r);
+    if (r == VellSplinePath::kClear) {
+        if (blocked(to.c, to.r + 1)) p.y -= ts;
+        if (blocked(to.c, to.r - 1)) p.y += ts;
+        if (blocked(to.c - 1, to.r)) p.x += ts;
+        if (blocked(to.c + 1, to.r)) p.x -= ts;
+        return p;
+    }
+    if (r.x < 0) {
+        dropped = true;
+        return p;
+    }
+    const int rx = int(r.x), ry = int(r.y);
+    const bool up = blocked(rx, ry + 1), down = blocked(rx, ry - 1);
+    const bool left = blocked(rx - 1, ry), right = blocked(rx + 1, ry);
+    const ct::Vec2 corner = r * ts;
+    if (p.y < corner.y && down) p.y = corner.y;
+    if (p.y > corner.y && up) p.y = corner.y;
+    if (p.x < corner.x && left) p.x = corner.x;
+    if (p.x > corner.x && right) p.x = corner.x;
+    const Cell c2 = cell(p);
+    const ct::Vec2 r2 = capture.raytrace(from.c, from.r, c2.c, c2.r);
+    if (r2 != VellSplinePath::kClear && (r2.x > 0 || blocked(int(r2.x), int(r2.y)))) p = r2 * ts;
+    return p;
+}
+
+// A point to draw so that the capture keeps the centre of `target` after `last`.
+ct::Vec2 aimFor(const Floor& floor, const VellSplinePath& capture, ct::Vec2 last, Cell target) {
+    const ct::Vec2 want = floor.centre(target);
+    const float t = float(floor.tile);
+    static constexpr float kOffsets[][2] = {{0, 0},     {0, 1},    {0, -1},   {1, 0},   {-1, 0},
+                                            {1, 1},     {1, -1},   {-1, 1},   {-1, -1}, {0, 0.5f},
+                                            {0, -0.5f}, {0.5f, 0}, {-0.5f, 0}};
+    for (const auto& o : kOffsets) {
+        const ct::Vec2 p{want.x + o[0] * t, want.y + o[1] * t};
+        if (last.distance(p) <= VellSplinePath::kSpacingNearItem) continue;
+        bool dropped = false;
+        const ct::Vec2 got = corrected(floor, capture, last, p, dropped);
+        if (!dropped && std::fabs(got.x - want.x) < 0.5f && std::fabs(got.y - want.y) < 0.5f) return p;
+    }
+    return want;
+}
+
+bool anyCatChasing(GameScene& game) {
+    bool chased = false;
+    for (auto& cat : game.cats) chased = chased || cat->chasing || cat->pouncing;
+    for (auto& cat : game.secondCats) chased = chased || cat->chasing || cat->pouncing;
+    return chased;
+}
+
+float closestCatNow(GameScene& game) {
+    float best = -1;
+    const Mouse& m = *game.mouse;
+    if (m.hidden || m.inTube) return best;
+    auto look = [&](const Cat& cat) {
+        const float d = Actor::getDistance(cat.getPosition(), m.getPosition());
+        if (best < 0 || d < best) best = d;
+    };
+    for (auto& cat : game.cats) look(*cat);
+    for (auto& cat : game.secondCats) look(*cat);
+    return best;
+}
+
+// What one leg of the run aims at.
+struct Leg {
+    enum class Kind { Walk, Eat, Hide, Tube, Door };
+    Kind kind = Kind::Walk;
+    Cell goal;
+    int waitBefore = 0;            // frames standing still before the stroke
+    int hold = 0;                  // frames standing (or hiding) after arriving
+    std::optional<Cell> tubeExit;  // Tube: the cell the ride must let the mouse out at
+};
+
+enum class LegEnd { Done, Failed, Won };
+
+class Player {
+  public:
+    Player(Run& run, bool tutorial) : run_(run), tutorial_(tutorial) {}
+
+    bool failedNow() {
+        GameScene& g = *run_.game();
+        if (g.deaths() > 0 || g.mouse->dying || g.mouse->isCaught) return true;
+        return g.gui->secondsLeft < 2 && g.gui->secondsElapsed > 5;
+    }
+
+    // One frame, closing the second tutorial hint when it is up.
+    void frame() {
+        GameScene& g = *run_.game();
+        if (tutorial_ && g.tutorialMenu2 && g.tutorialMenu2->isEnabled() && g.tutorialBalloon2 &&
+            g.tutorialBalloon2->isVisible() && !hintTapped_) {
+            run_.add(std::to_string(run_.frame()) + " tap button hint2\n");
+            hintTapped_ = true;
+        }
+        run_.step();
+    }
+
+    // Frames until the level takes input and moves (door show and hints over).
+    bool settle(int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            GameScene& g = *run_.game();
+            if (!g.frozen && !g.paused && !g.gui->paused && !g.tutorialShown) return true;
+            frame();
+            if (failedNow()) return false;
+        }
+        return false;
+    }
+
+    bool wait(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            frame();
+            if (failedNow()) return false;
+            if (run_.game()->levelWon) return true;
+        }
+        return true;
+    }
+
+    LegEnd fail(int where) {
+        if (tracing()) {
+            GameScene& g = *run_.game();
+            std::fprintf(stderr, "  leg failed (%d) at frame %llu: mouse (%.0f, %.0f) deaths %d chased %d\n",
+                         where, static_cast<unsigned long long>(run_.frame()),
+                         double(g.mouse->getPosition().x), double(g.mouse->getPosition().y), g.deaths(),
+                         int(anyCatChasing(g)));
+        }
+        return LegEnd::Failed;
+    }
+
+    LegEnd play(const Floor& floor, const Leg& leg) {
+        GameScene& g = *run_.game();
+        if (!settle()) return fail(1);
+        if (!wait(leg.waitBefore)) return fail(2);
+        if (!settle()) return fail(3);
+        const Cell from = floor.cellOf(g.mouse->getPosition());
+        std::vector<Step> path = findPath(floor, g, from, leg.goal);
+        // Past a trap in a corridor only a diagonal step goes.
+        if (path.empty()) path = findPath(floor, g, from, leg.goal, true);
+        int replans = 0;
+        if (path.empty() && !(from == leg.goal)) {
+            if (tracing())
+                std::fprintf(stderr, "  no way from (%d, %d) to (%d, %d)\n", from.c, from.r, leg.goal.c,
+                             leg.goal.r);
+            return fail(4);
+        }
+        // Walk the path stroke by stroke: a stroke ends where a tube is entered.
+        std::size_t i = 0;
+        while (i < path.size()) {
+            if (!settle()) return fail(5);
+            std::size_t end = i;
+            auto hidesAt = [&](std::size_t k) {
+                const Items* thing = floor.itemAt(path[k].cell);
+                return thing && (thing->kind == Items::kVase || thing->kind == Items::kPlant);
+            };
+            while (end + 1 < path.size() && !path[end + 1].ride && !hidesAt(end)) ++end;
+            // path[i..end] walked; path[end + 1] (if any) is reached by riding from path[end].
+            const ct::Vec2 start = g.mouse->getPosition();
+            ct::Vec2 last = start;
+            std::uint64_t f = run_.frame();
+            std::ostringstream out;
+            out << f++ << " down room " << number(start.x) << " " << number(start.y) << "\n";
+            ct::Vec2 drawn = start;
+            for (std::size_t k = i; k <= end; ++k) {
+                drawn = aimFor(floor, capture_, last, path[k].cell);
+                out << f++ << " move room " << number(drawn.x) << " " << number(drawn.y) << "\n";
+                last = floor.centre(path[k].cell);
+            }
+            out << f++ << " up room " << number(drawn.x) << " " << number(drawn.y) << "\n";
+            if (tracing())
+                std::fprintf(stderr, "  stroke to (%d, %d):\n%s", leg.goal.c, leg.goal.r, out.str().c_str());
+            if (!run_.add(out.str())) return fail(6);
+            const Cell stop = path[end].cell;
+            Items* stopItem = floor.itemAt(stop);
+            const bool intoTube = stopItem && game::isTubeKind(stopItem->kind) && end + 1 < path.size();
+            const int budget = int(end - i + 1) * 80 + 240;
+            bool arrived = false;
+            ct::Vec2 before = g.mouse->getPosition();
+            int standing = 0;
+            for (int k = 0; k < budget; ++k) {
+                frame();
+                if (failedNow()) return fail(7);
+                if (g.levelWon) return LegEnd::Won;
+                if (intoTube) {
+                    if (g.mouse->inTube) {
+                        arrived = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (run_.frame() < f) continue;
+                // A route's segments end on their last dot, a little short of the drawn point:
+                // the walk is over when the mouse stands still.
+                const ct::Vec2 now = g.mouse->getPosition();
+                standing = now.distance(before) < 0.01f && !g.frozen && !g.paused ? standing + 1 : 0;
+                before = now;
+                const bool still = (!g.mouse->walking && g.mouse->pathMarkers.empty()) || standing >= 3;
+                if (still || g.mouse->hidden || g.mouse->inTube) {
+                    arrived = now.distance(floor.centre(stop)) < float(floor.tile) * 0.6f;
+                    break;
+                }
+            }
+            if (!arrived) {
+                // The capture kept fewer points than drawn (a wall's push, a snap): draw
+                // again from where the mouse stands.
+                if (++replans > 3 || g.mouse->hidden || g.mouse->inTube) return fail(8);
+                const Cell here = floor.cellOf(g.mouse->getPosition());
+                path = findPath(floor, g, here, leg.goal);
+                if (path.empty()) path = findPath(floor, g, here, leg.goal, true);
+                if (path.empty()) return fail(18);
+                i = 0;
+                continue;
+            }
+            if (intoTube) {
+                if (!settle()) return fail(9);
+                Items* exit = path[end + 1].ride;
+                run_.add(std::to_string(run_.frame()) + " tap room " + number(exit->position.x) + " " +
+                         number(exit->position.y) + "\n");
+                bool out2 = false;
+                for (int k = 0; k < 120; ++k) {
+                    frame();
+                    if (failedNow()) return fail(10);
+                    if (!g.mouse->inTube) {
+                        out2 = true;
+                        break;
+                    }
+                }
+                if (!out2) return fail(11);
+                i = end + 2;
+            } else {
+                i = end + 1;
+            }
+        }
+        if (leg.kind == Leg::Kind::Tube && g.mouse->inTube) {
+            // A ride the leg names: out by the tube whose exit is the leg's.
+            Items* exit = nullptr;
+            Items* entered = floor.itemAt(leg.goal);
+            for (Items* it : g.items) {
+                if (!entered || it == entered || it->kind != entered->kind) continue;
+                const auto out = floor.tubeExit(*it);
+                if (out && (!leg.tubeExit || *out == *leg.tubeExit)) exit = it;
+            }
+            if (!exit || !settle()) return fail(12);
+            run_.add(std::to_string(run_.frame()) + " tap room " + number(exit->position.x) + " " +
+                     number(exit->position.y) + "\n");
+            bool left = false;
+            for (int k = 0; k < 120 && !left; ++k) {
+                frame();
+                if (failedNow()) return fail(13);
+                left = !g.mouse->inTube;
+            }
+            if (!left) return fail(14);
+        }
+        if (leg.kind == Leg::Kind::Door) {
+            for (int k = 0; k < 240 && !g.levelWon; ++k) {
+                frame();
+                if (failedNow()) return fail(15);
+            }
+            return g.levelWon ? LegEnd::Won : fail(99);
+        }
+        if (leg.kind == Leg::Kind::Hide && !g.mouse->hidden) return fail(16);
+        if (!wait(leg.hold)) return fail(17);
+        return g.levelWon ? LegEnd::Won : LegEnd::Done;
+    }
+
+    void setCapture(const TiledMap* map) { capture_.map = const_cast<TiledMap*>(map); }
+
+  private:
+    Run& run_;
+    bool tutorial_;
+    bool hintTapped_ = false;
+    VellSplinePath capture_{nullptr, nullptr, nullptr};
+};
+
+// The level generator's note of the way it found, as legs.
+std::vector<Leg> routeLegs(const std::string& mapFile, int height) {
+    std::ifstream in(mapFile);
+    if (!in) return {};
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    const std::regex property(R"(<property name="route" value="([^"]*)\")");
+    std::smatch m;
+    if (!std::regex_search(all, m, property)) return {};
+    std::vector<Leg> legs;
+    const std::string route = m[1];
+    std::stringstream steps(route);
+    std::string step;
+    const std::regex cell(R"((\d+),(\d+))");
+    const std::regex seconds(R"(([\d.]+) s)");
+    while (std::getline(steps, step, ';')) {
+        std::smatch c;
+        if (!std::regex_search(step, c, cell)) continue;
+        Leg leg;
+        leg.goal = {std::stoi(c[1]), height - 1 - std::stoi(c[2])};
+        std::smatch s;
+        const bool timed = std::regex_search(step, s, seconds);
+        const int frames = timed ? int(std::lround(std::stod(s[1]) * 60)) : 0;
+        if (step.find("from the start") != std::string::npos) continue;
+        if (step.find("wait") != std::string::npos) {
+            leg.kind = Leg::Kind::Walk;
+            leg.hold = frames;
+        } else if (step.find("hide in") != std::string::npos) {
+            leg.kind = Leg::Kind::Hide;
+            leg.hold = frames;
+        } else if (step.find("tube") != std::string::npos) {
+            leg.kind = Leg::Kind::Tube;
+            const std::string rest = step.substr(step.find("out at"));
+            std::smatch o;
+            if (std::regex_search(rest, o, cell))
+                leg.tubeExit = Cell{std::stoi(o[1]), height - 1 - std::stoi(o[2])};
+        } else if (step.find("door") != std::string::npos) {
+            leg.kind = Leg::Kind::Door;
+        } else {
+            leg.kind = Leg::Kind::Eat;
+        }
+        legs.push_back(leg);
+    }
+    return legs;
+}
+
+}  // namespace
+
+LevelSolver::LevelSolver(int world, int level, std::string sourceMap)
+    : world_(world), level_(level), sourceMap_(std::move(sourceMap)) {}
+
+namespace {
+
+struct Search {
+    int world, level;
+    int maxRuns;
+    int triesPerLeg;
+    int runs = 0;
+    std::string solution;
+
+    std::string opening() const { return world == game::kTutorialWorld ? "0 tap button hint\n" : ""; }
+
+    // A run replaying `prefix` to frame `at`.
+    std::unique_ptr<Run> replay(const std::string& prefix, std::uint64_t at) {
+        ++runs;
+        auto run = std::make_unique<Run>(world, level);
+        if (!run->game()) return nullptr;
+        run->add(prefix);
+        while (run->frame() < at && !run->ended()) run->step();
+        if (tracing()) {
+            GameScene& g = *run->game();
+            std::fprintf(stderr, "  replayed to %llu: mouse (%.1f, %.1f) deaths %d\n",
+                         static_cast<unsigned long long>(at), double(g.mouse->getPosition().x),
+                         double(g.mouse->getPosition().y), g.deaths());
+        }
+        return run;
+    }
+
+    // The items still to eat, nearest first by path.
+    static std::vector<Items*> remaining(GameScene& g, const Floor& floor) {
+        std::vector<std::pair<std::size_t, Items*>> left;
+        const Cell from = floor.cellOf(g.mouse->getPosition());
+        for (Items* it : g.items) {
+            if ((it->kind != Items::kCheese && it->kind != Items::kBigCheese) || !it->node->isVisible())
+                continue;
+            const auto path = findPath(floor, g, from, floor.cellOf(it->position));
+            left.push_back({path.empty() ? 100000 : path.size(), it});
+        }
+        std::sort(left.begin(), left.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        std::vector<Items*> out;
+        for (auto& [d, it] : left) out.push_back(it);
+        return out;
+    }
+
+    // Depth-first over the legs: `run` stands at the end of `prefix` (frame `at`).
+    bool dfs(std::unique_ptr<Run> run, const std::string& prefix, std::uint64_t at, int depth) {
+        if (runs >= maxRuns || depth > 60) return false;
+        GameScene& g = *run->game();
+        const Floor floor(g);
+        std::vector<Leg> candidates;
+        const auto left = remaining(g, floor);
+        static constexpr int kWaits[] = {0, 40, 90, 160, 260};
+        if (left.empty()) {
+            for (int w : kWaits) {
+                Leg leg;
+                leg.kind = Leg::Kind::Door;
+                leg.goal = floor.cellOf(g.door->position);
+                leg.waitBefore = w;
+                candidates.push_back(leg);
+            }
+        } else {
+            for (int w : kWaits) {
+                for (std::size_t k = 0; k < std::min<std::size_t>(3, left.size()); ++k) {
+                    Leg leg;
+                    leg.kind = Leg::Kind::Eat;
+                    leg.goal = floor.cellOf(left[k]->position);
+                    leg.waitBefore = w;
+                    candidates.push_back(leg);
+                }
+            }
+        }
+        // Hiding places near the mouse, to let a cat go by.
+        std::vector<std::pair<float, Items*>> hides;
+        for (Items* it : g.items) {
+            if (it->kind != Items::kVase && it->kind != Items::kPlant) continue;
+            if (it->id == g.mouse->hidingItem) continue;
+            hides.push_back({it->position.distance(g.mouse->getPosition()), it});
+        }
+        std::sort(hides.begin(), hides.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < std::min<std::size_t>(2, hides.size()); ++k) {
+            for (int hold : {120, 300}) {
+                Leg leg;
+                leg.kind = Leg::Kind::Hide;
+                leg.goal = floor.cellOf(hides[k].second->position);
+                leg.hold = hold;
+                candidates.push_back(leg);
+            }
+        }
+        bool fresh = true;
+        int tried = 0;
+        for (const Leg& leg : candidates) {
+            if (runs >= maxRuns) return false;
+            // A few tries per leg, so that a bad early choice is taken back in time.
+            if (++tried > triesPerLeg) return false;
+            if (!fresh) {
+                run.reset();  // one level runs at a time
+                run = replay(prefix, at);
+                if (!run) return false;
+            }
+            fresh = false;
+            Player player(*run, world == game::kTutorialWorld);
+            player.setCapture(run->game()->map.get());
+            const Floor here(*run->game());
+            const LegEnd end = player.play(here, leg);
+            if (end == LegEnd::Failed) continue;
+            if (end == LegEnd::Won) {
+                solution = run->text();
+                return true;
+            }
+            const std::string text = run->text();
+            const std::uint64_t now = run->frame();
+            if (tracing()) {
+                GameScene& g2 = *run->game();
+                std::fprintf(stderr, "  leg done at %llu: mouse (%.1f, %.1f) deaths %d\n",
+                             static_cast<unsigned long long>(now), double(g2.mouse->getPosition().x),
+                             double(g2.mouse->getPosition().y), g2.deaths());
+            }
+            if (dfs(std::move(run), text, now, depth + 1)) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+SolverResult LevelSolver::solve(int maxSimulations) {
+    SolverResult result;
+    // CRUMBTRAIL_SOLVER_TRIES: the candidates tried for one leg before the one before it is
+    // taken back (default 10).
+    const char* tries = std::getenv("CRUMBTRAIL_SOLVER_TRIES");
+    Search search{world_, level_, maxSimulations, tries ? std::max(1, std::atoi(tries)) : 10, 0, {}};
+    std::string why;
+    // First the way the level's maker noted, leg by leg.
+    {
+        ++search.runs;
+        auto run = std::make_unique<Run>(world_, level_);
+        if (!run->game()) {
+            result.reason = "the level does not start";
+            return result;
+        }
+        const std::vector<Leg> legs = routeLegs(sourceMap_, run->game()->map->height);
+        if (!legs.empty()) {
+            run->add(search.opening());
+            Player player(*run, world_ == game::kTutorialWorld);
+            player.setCapture(run->game()->map.get());
+            const Floor floor(*run->game());
+            LegEnd end = LegEnd::Done;
+            for (const Leg& leg : legs) {
+                end = player.play(floor, leg);
+                if (end != LegEnd::Done) break;
+            }
+            if (end == LegEnd::Won) {
+                const std::string script = run->text();
+                run.reset();
+                if (measure(script, result, why)) {
+                    result.simulations = search.runs + 1;
+                    return result;
+                }
+            }
+        }
+    }
+    auto run = search.replay(search.opening(), 0);
+    if (run && search.dfs(std::move(run), search.opening(), 0, 0)) {
+        if (measure(search.solution, result, why)) {
+            result.simulations = search.runs + 1;
+            return result;
+        }
+        result.reason = "the run found did not replay the same: " + why;
+        if (tracing()) {
+            std::ofstream("/tmp/solver-unreplayed-" + std::to_string(world_) + "-" + std::to_string(level_) +
+                          ".txt")
+                << search.solution;
+        }
+    } else {
+        result.reason = search.runs >= maxSimulations ? "no winning run within the search's budget"
+                                                      : "no winning run exists along grid paths";
+    }
+    result.simulations = search.runs;
+    return result;
+}
+
+bool LevelSolver::measure(const std::string& script, SolverResult& into, std::string& why) const {
+    std::string body = script;
+    // Replays to the win, then ends a little after it.
+    Run run(world_, level_);
+    if (!run.game()) {
+        why = "the level does not start";
+        return false;
+    }
+    // Drop an old end line: the measured run ends half a second after the win.
+    std::string kept;
+    std::stringstream lines(body);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find(" end") != std::string::npos && line.find("end") == line.size() - 3) continue;
+        kept += line + "\n";
+    }
+    if (!run.add(kept)) {
+        why = "the script does not parse";
+        return false;
+    }
+    GameScene& g = *run.game();
+    float closest = -1;
+    const std::uint64_t limit = 60 * 60 * 6;
+    while (!g.levelWon && run.frame() < limit && !run.ended()) {
+        run.step();
+        const float d = closestCatNow(g);
+        if (d >= 0 && (closest < 0 || d < closest)) {
+            closest = d;
+            if (tracing()) {
+                std::fprintf(
+                    stderr, "  closest %.1f at frame %llu: mouse (%.0f, %.0f) hidden %d touchEnded %d\n",
+                    double(d), static_cast<unsigned long long>(run.frame()), double(g.mouse->getPosition().x),
+                    double(g.mouse->getPosition().y), int(g.mouse->hidden), int(g.mouse->touchJustEnded));
+            }
+        }
+    }
+    if (!g.levelWon) {
+        why = "the level is not won";
+        return false;
+    }
+    const int total = int(g.map->cheeses.size());
+    const bool all = g.mouse->crumbCount == total;
+    if (!all || g.deaths() != 0) {
+        why = "won with " + std::to_string(g.mouse->crumbCount) + "/" + std::to_string(total) +
+              " small cheese and " + std::to_string(g.deaths()) + " deaths";
+        return false;
+    }
+    into.solved = true;
+    into.frames = run.frame();
+    into.secondsLeft = g.gui->secondsLeft;
+    into.closestCat = closest;
+    char header[256];
+    std::snprintf(header, sizeof header,
+                  "# A winning run of world %d, level %d: every cheese, no death (found by crumbtrail "
+                  "--solve %d-%d).\n# Won at frame %llu with %d s left; closest cat %.0f units.\n",
+                  world_, level_, world_, level_, static_cast<unsigned long long>(into.frames),
+                  into.secondsLeft, double(closest));
+    into.script = header + kept + std::to_string(into.frames + 30) + " end\n";
+    return true;
+}
