@@ -265,7 +265,6 @@ class Actor : public RouteWalker, public PathSearchState {
     bool raytrace(int x0, int y0, int x1, int y1) const;
 
   protected:
-    // Whether cell (c, r) is blocked; a cell outside the grid counts as blocked.
     // The walking speed of this frame (advances the slide's ticks).
     float stepSpeed(float dt);
     void cleanMarker(PngPath* marker);
