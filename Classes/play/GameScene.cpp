@@ -721,11 +721,6 @@ std::string GameScene::endTime(int seconds) {
     return std::to_string(minutes) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }
 
-int GameScene::randomValueBetween(int low, int high) {
-    if (high <= low) return low;
-    return low + int(ct::rng().next32() % std::uint32_t(high - low));
-}
-
 void GameScene::StartEndAnim() {
     const ct::Size win = ct::Director::instance().winSize();
     endTimeLabel->setString(std::string(LocalizedString("0101")) + " " + endTime(gui->secondsElapsed));
@@ -769,8 +764,9 @@ void GameScene::showStar(int slot) {
         bit->setPosition(panel.width / 2, panel.height / 2);
         bit->setOpacity(0);
         // A point of the screen, in the panel's own units.
-        const ct::Vec2 to = endPanel->convertToNodeSpace(
-            {float(randomValueBetween(0, int(win.width))), float(randomValueBetween(0, int(win.height)))});
+        const ct::Vec2 to =
+            endPanel->convertToNodeSpace({float(Actor::randomValueBetween(0, int(win.width))),
+                                          float(Actor::randomValueBetween(0, int(win.height)))});
         bit->runAction(ct::sequence(ct::DelayTime::create(0.3), ct::FadeIn::create(0),
                                     ct::spawn(ct::MoveTo::create(0.5, to), ct::RotateBy::create(0.5, 3600),
                                               ct::FadeOut::create(0.5))));

@@ -134,8 +134,6 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     static int starsFor(int eaten, int total);
     // The end panel's time line after its localized lead-in: 75 s gives "1:15".
     static std::string endTime(int seconds);
-    // low + (a random 32-bit number modulo (high - low)); low when high is not above it.
-    static int randomValueBetween(int low, int high);
 
   private:
     // How the items reach the mouse and the cats.
