@@ -33,6 +33,11 @@ expect 0 "bake a room" -- "$game" --bake-room lev1-0 --out "$out/room.png"
 [[ -s "$out/room.png" ]] || { echo "FAIL: baked room written"; fail=1; }
 expect 1 "bake a missing room" -- "$game" --bake-room lev12-0 --out "$out/none.png"
 expect 0 "start in a level" -- "$game" --headless --level 1-0 --frames 3
+expect 2 "solve without --out" -- "$game" --solve 1-1
+expect 0 "solve a level" -- "$game" --solve 1-1 --out "$out/lev1-1.solution"
+grep -q "frames, .* s left, closest cat" "$out/stdout" || { echo "FAIL: the solver prints its figures"; fail=1; }
+expect 0 "replay the solution found" -- "$game" --headless --level 1-1 --replay "$out/lev1-1.solution" --result "$out/solved.json"
+grep -q '"won": true, "stars": 3' "$out/solved.json" || { echo "FAIL: the solution found wins with 3 stars"; fail=1; }
 printf '0 tap button hint\n5 down 1 2\n6 wobble 3 4\n' >"$out/bad.replay"
 expect 2 "malformed replay line" -- "$game" --headless --level 1-0 --replay "$out/bad.replay"
 grep -qx "$out/bad.replay:3: unknown event 'wobble'" "$out/stderr" || { echo "FAIL: FILE:LINE: reason"; fail=1; }

@@ -479,13 +479,21 @@ TEST_F(GameSceneTest, CameraDragStaysWithinTheRoom) {
     ASSERT_TRUE(run_.start(kWorld, 2));
     EXPECT_FALSE(game().cameraFixed);
     // A drag far from the mouse moves the camera the other way, never past the follow bounds
-    // (-32, -32) to (1920 - 64, 1280 - 64).
+    // (-32, -32) to (1920 - 64, 1280 - 64). The view answers a drag at once: from the start,
+    // with the mouse near the corner, and after a drag past the far edge.
     ASSERT_TRUE(
-        run_.script("10 down 800 500\n11 move -4200 -4500\n12 up -4200 -4500\n"
+        run_.script("4 down 800 500\n5 move 700 450\n6 up 700 450\n"
+                    "10 down 800 500\n11 move -4200 -4500\n12 up -4200 -4500\n"
+                    "16 down 100 100\n17 move 200 150\n18 up 200 150\n"
                     "20 down 100 100\n21 move 5100 5100\n22 up 5100 5100\n"));
+    EXPECT_EQ(game().gameLayer->position(), Vec2(32, 32));
+    run_.runTo(8);
+    EXPECT_EQ(game().gameLayer->position(), Vec2(32 - 100, 32 - 50));
     run_.runTo(14);
     EXPECT_TRUE(game().panning);
     EXPECT_EQ(game().gameLayer->position(), Vec2(960 - 1856, 640 - 1216));
+    run_.runTo(19);
+    EXPECT_EQ(game().gameLayer->position(), Vec2(960 - 1856 + 100, 640 - 1216 + 50));
     run_.runTo(24);
     EXPECT_EQ(game().gameLayer->position(), Vec2(32, 32));
 }

@@ -1,8 +1,9 @@
 // Every level ships a winning run (levels/world<W>/lev<W>-<L>.solution) that still wins it,
 // with every star and no death, when replayed the way --replay plays it; and no level from
 // world 2 on is won with three stars by the plain stroke through its big cheeses to the door.
-// A change to the game or to a level that breaks its known way through fails here, naming
-// the level. One test per world, so that ctest can spread the worlds over the cores.
+// A change to the game or to a level that breaks its known way through, or a picture, frame
+// or sound the level asks for on the way that the data lacks, fails here, naming the level. One test per
+// world, so that ctest can spread the worlds over the cores.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "Classes/level/GameConstants.h"
 #include "Classes/play/RunLog.h"
+#include "engine/core/AssetStats.h"
 #include "support/LevelRun.h"
 #include "support/Strokes.h"
 
@@ -59,6 +61,7 @@ TEST_P(WorldSolutions, EveryShippedSolutionWinsWithThreeStarsAndNoDeath) {
         std::ifstream in(file);
         std::stringstream text;
         text << in.rdbuf();
+        clearMissingAssets();
         LevelRun run(CRUMBTRAIL_ASSET_DIR);
         if (!run.start(world, level)) {
             failed += " " + name(world, level) + " (does not start)";
@@ -79,6 +82,9 @@ TEST_P(WorldSolutions, EveryShippedSolutionWinsWithThreeStarsAndNoDeath) {
             if (results[0].stars != 3) why << " " << results[0].stars << " stars;";
             if (results[0].deaths != 0) why << " " << results[0].deaths << " deaths;";
         }
+        // Every picture, frame, sound and file the level asked for on the way was there.
+        for (const MissingAsset& asset : missingAssets())
+            why << " missing " << asset.kind << " " << asset.name << ";";
         if (!why.str().empty()) failed += " " + name(world, level) + " (" + why.str() + ")";
     }
     EXPECT_TRUE(failed.empty()) << "solutions that no longer win:" << failed;

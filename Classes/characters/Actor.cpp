@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "Classes/characters/ConeView.h"
 #include "Classes/level/AstarNode.h"
 #include "Classes/level/TiledMap.h"
 #include "Classes/progress/Progress.h"
@@ -132,34 +133,9 @@ ct::Vec2 Actor::getPositionTile() const {
     return {static_cast<float>(static_cast<int>(p.x / t)), static_cast<float>(static_cast<int>(p.y / t))};
 }
 
-bool Actor::blockedCell(int column, int row) const {
-    if (!map || column < 0 || row < 0) return true;
-    const auto c = static_cast<std::size_t>(column);
-    if (c >= map->grid.size()) return true;
-    const auto r = static_cast<std::size_t>(row);
-    if (r >= map->grid[c].size()) return true;
-    const AstarNode* cell = map->grid[c][r];
-    return !cell || cell->kind == 1;
-}
-
 bool Actor::raytrace(int x0, int y0, int x1, int y1) const {
-    const int dx = std::abs(x1 - x0);
-    const int dy = std::abs(y1 - y0);
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    int err = dx - dy;
-    int x = x0, y = y0;
-    for (int n = 1 + dx + dy; n > 0; --n) {
-        if (blockedCell(x, y)) return true;
-        if (err > 0) {
-            x += sx;
-            err -= 2 * dy;
-        } else {
-            y += sy;
-            err += 2 * dx;
-        }
-    }
-    return false;
+    // The same walk over the grid as a cat's line of sight.
+    return ConeView::raytrace(x0, y0, x1, y1, map);
 }
 
 // ---- utilities -------------------------------------------------------------------------------

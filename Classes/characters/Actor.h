@@ -266,7 +266,6 @@ class Actor : public RouteWalker, public PathSearchState {
 
   protected:
     // Whether cell (c, r) is blocked; a cell outside the grid counts as blocked.
-    bool blockedCell(int column, int row) const;
     // The walking speed of this frame (advances the slide's ticks).
     float stepSpeed(float dt);
     void cleanMarker(PngPath* marker);

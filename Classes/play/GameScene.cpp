@@ -654,6 +654,18 @@ void GameScene::startFollow() {
     followsMouseNode_ = false;
 }
 
+// The nearest point to `target` that the camera can centre on: a drag past the room's edge
+// then leaves no dead stretch to drag back through before the view moves again.
+ct::Vec2 GameScene::withinView(ct::Vec2 target) const {
+    const ct::Size visible = ct::Director::instance().winSize();
+    const float h = float(halfTile_);
+    auto clampAxis = [](float v, float low, float high) {
+        return low > high ? (low + high) * 0.5f : std::clamp(v, low, high);
+    };
+    return {clampAxis(target.x, -h + visible.width / 2, -h + followWidth - visible.width / 2),
+            clampAxis(target.y, -h + visible.height / 2, -h + followHeight - visible.height / 2)};
+}
+
 void GameScene::cameraBackToMouse() {
     if (cameraFixed) return;
     gameLayer->stopAllActions();
@@ -1058,6 +1070,7 @@ bool GameScene::onTouchBegan(const ct::Touch& touch) {
         panTouch = touch.location;
         // The camera keeps the target centred; a drag moves the target.
         if (followsMouseNode_) cameraTarget->setPosition(mouse->getPosition());
+        cameraTarget->setPosition(withinView(cameraTarget->position()));
         startFollow();
     }
     return true;
@@ -1067,7 +1080,7 @@ void GameScene::onTouchMoved(const ct::Touch& touch) {
     if (paused || tutorialShown || mouse->dying || mouse->outOfPlay) return;
     if (panning) {
         if (!cameraFixed) {
-            cameraTarget->setPosition(cameraTarget->position() + (panTouch - touch.location));
+            cameraTarget->setPosition(withinView(cameraTarget->position() + (panTouch - touch.location)));
             panTouch = touch.location;
         }
     } else if (drawing) {

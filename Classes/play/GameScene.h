@@ -207,6 +207,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void resumeAll();
     void placeIndicator(Cat& cat);
     void cameraBackToMouse();
+    ct::Vec2 withinView(ct::Vec2 target) const;
     void startFollow();
     ct::Vec2 roomPoint(ct::Vec2 screen) const;
     ct::Vec2 screenPositionOf(const ct::Node* node) const;

@@ -196,7 +196,8 @@ struct Step {
 // Shortest way from `from` to `goal` over open, safe cells, through tubes. Items the mouse
 // would stop at (hiding places, tubes, the door) are stepped on only as the goal or, for a
 // tube, as a ride.
-std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from, Cell goal) {
+std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from, Cell goal,
+                           bool diagonal = false) {
     const int n = floor.width * floor.height;
     std::vector<int> cost(std::size_t(n), std::numeric_limits<int>::max());
     std::vector<int> previous(std::size_t(n), -1);
@@ -229,25 +230,31 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
                 if (other == here || other->kind != here->kind) continue;
                 const auto out = floor.tubeExit(*other);
                 if (!out || floor.blocked(*out) || floor.hazard[std::size_t(floor.at(*out))] == 1) continue;
-                relax(*out, 4, other);
+                relax(*out, 40, other);
             }
             continue;
         }
-        static constexpr int kDirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& dir : kDirs) {
+        static constexpr int kDirs[8][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                            {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+        for (int dir8 = 0; dir8 < (diagonal ? 8 : 4); ++dir8) {
+            const int* dir = kDirs[dir8];
             const Cell q{p.c + dir[0], p.r + dir[1]};
             if (!floor.inside(q)) continue;
+            // A diagonal step passes between two cells: neither may be a wall.
+            if (dir8 >= 4 && (floor.blocked({p.c + dir[0], p.r}) || floor.blocked({p.c, p.r + dir[1]})))
+                continue;
             const bool isGoal = q == goal;
             if (floor.blocked(q) && !isGoal) continue;
             const char danger = floor.hazard[std::size_t(floor.at(q))];
             if (danger == 1) continue;
             Items* thing = floor.itemAt(q);
-            if (thing && !isGoal && thing->node && thing->node->isVisible()) {
-                const int k = thing->kind;
-                if (k == Items::kVase || k == Items::kPlant || k == Items::kDoor) continue;
-            }
-            if (thing && !isGoal && (thing->kind == Items::kDoor)) continue;
-            const int step = danger == 2 ? 6 : floor.kind[std::size_t(floor.at(q))] == 3 ? 2 : 1;
+            if (thing && !isGoal && thing->kind == Items::kDoor) continue;
+            // A hiding place on the way ends the stroke there; the next one leaves it.
+            const bool hide = thing && (thing->kind == Items::kVase || thing->kind == Items::kPlant);
+            const int length = (dir8 >= 4 ? 14 : 10) + (hide && !isGoal ? 50 : 0);
+            const int step = danger == 2                                 ? 6 * length
+                             : floor.kind[std::size_t(floor.at(q))] == 3 ? 2 * length
+                                                                         : length;
             relax(q, step, nullptr);
         }
     }
@@ -411,14 +418,25 @@ class Player {
         if (!settle()) return fail(3);
         const Cell from = floor.cellOf(g.mouse->getPosition());
         std::vector<Step> path = findPath(floor, g, from, leg.goal);
+        // Past a trap in a corridor only a diagonal step goes.
+        if (path.empty()) path = findPath(floor, g, from, leg.goal, true);
         int replans = 0;
-        if (path.empty() && !(from == leg.goal)) return fail(4);
+        if (path.empty() && !(from == leg.goal)) {
+            if (tracing())
+                std::fprintf(stderr, "  no way from (%d, %d) to (%d, %d)\n", from.c, from.r, leg.goal.c,
+                             leg.goal.r);
+            return fail(4);
+        }
         // Walk the path stroke by stroke: a stroke ends where a tube is entered.
         std::size_t i = 0;
         while (i < path.size()) {
             if (!settle()) return fail(5);
             std::size_t end = i;
-            while (end + 1 < path.size() && !path[end + 1].ride) ++end;
+            auto hidesAt = [&](std::size_t k) {
+                const Items* thing = floor.itemAt(path[k].cell);
+                return thing && (thing->kind == Items::kVase || thing->kind == Items::kPlant);
+            };
+            while (end + 1 < path.size() && !path[end + 1].ride && !hidesAt(end)) ++end;
             // path[i..end] walked; path[end + 1] (if any) is reached by riding from path[end].
             const ct::Vec2 start = g.mouse->getPosition();
             ct::Vec2 last = start;
@@ -469,7 +487,9 @@ class Player {
                 // The capture kept fewer points than drawn (a wall's push, a snap): draw
                 // again from where the mouse stands.
                 if (++replans > 3 || g.mouse->hidden || g.mouse->inTube) return fail(8);
-                path = findPath(floor, g, floor.cellOf(g.mouse->getPosition()), leg.goal);
+                const Cell here = floor.cellOf(g.mouse->getPosition());
+                path = findPath(floor, g, here, leg.goal);
+                if (path.empty()) path = findPath(floor, g, here, leg.goal, true);
                 if (path.empty()) return fail(18);
                 i = 0;
                 continue;
