@@ -93,11 +93,13 @@ while ((SECONDS - began < seconds)); do
       [[ -n $newest ]] && { [[ -z $short_start ]] && short_start=$newest; short_end=$newest; }
       continue
     fi
-    # The level is set up once memory first comes within a tenth of the run's peak.
+    # The level is set up, and its pictures decoded as they first show, once memory first
+    # comes within a tenth of the run's peak and a third of the run is past.
     peak=0
     for ((i = 0; i < count; i++)); do ((samples[i] > peak)) && peak=${samples[$i]}; done
     from=0
     while ((from < count && samples[from] * 10 < peak * 9)); do from=$((from + 1)); done
+    ((from < count / 3)) && from=$((count / 3))
     # Growth is what counts: memory the system takes back (a loaded machine reclaims pages)
     # is no leak.
     low=""; growth=0; grown_from=""; grown_to=""
