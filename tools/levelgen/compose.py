@@ -198,27 +198,17 @@ class Walls:
         if kind == "straight":
             return self.center(base, x, y, k[1])
         if kind == "free":
+            # A free-standing wall: an end piece where it stops (the first piece when it
+            # stops at both ends), else a straight piece.
             axis, face = k[1], k[2]
             if axis == "H":
-                left_end = not self.joins(kinds, (x, y), "L")
-                right_end = not self.joins(kinds, (x, y), "R")
-                top = "top" if face == "D" else "bottom"
-                if left_end and not right_end:
-                    return at_cell(self.pack, base + "Wall_End_Prospective1.png", x, y, top=top, left="left")
-                if right_end and not left_end:
-                    return at_cell(self.pack, base + "Wall_End_Prospective2.png", x, y, top=top, left="left")
-                if left_end and right_end:
-                    return at_cell(self.pack, base + "Wall_End_Prospective1.png", x, y, top=top, left="left")
-                return self.center(base, x, y, face)
-            top_end = not self.joins(kinds, (x, y), "U")
-            bottom_end = not self.joins(kinds, (x, y), "D")
-            top = "left" if face == "R" else "right"
-            if top_end and not bottom_end:
-                return at_cell(self.pack, base + "Wall_End_Prospective1.png", x, y, top=top, left="top")
-            if bottom_end and not top_end:
-                return at_cell(self.pack, base + "Wall_End_Prospective2.png", x, y, top=top, left="top")
-            if top_end and bottom_end:
-                return at_cell(self.pack, base + "Wall_End_Prospective1.png", x, y, top=top, left="top")
+                first, second, top, left = "L", "R", ("top" if face == "D" else "bottom"), "left"
+            else:
+                first, second, top, left = "U", "D", ("left" if face == "R" else "right"), "top"
+            if not self.joins(kinds, (x, y), first):
+                return at_cell(self.pack, base + "Wall_End_Prospective1.png", x, y, top=top, left=left)
+            if not self.joins(kinds, (x, y), second):
+                return at_cell(self.pack, base + "Wall_End_Prospective2.png", x, y, top=top, left=left)
             return self.center(base, x, y, face)
         if kind == "ext":
             f = k[1]
