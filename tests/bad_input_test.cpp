@@ -17,6 +17,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
+#include "engine/render/Label.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/settings/Settings.h"
@@ -441,9 +442,33 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              Audio& audio = Audio::instance();
              audio.init(false);
              audio.preloadEffect("empty.wav");
-             const bool noted = isMissingAsset("sound", "empty.wav");
+             const bool noted = isMissingAsset("sound", "empty.wav") && audio.playEffect("empty.wav") == 0;
              audio.shutdown();
              return Outcome{noted};
+         }},
+        {"WAV whose data size is 0, headless", "decodes to no samples", "noted without a device, not played",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "empty.wav", wav(0));
+             writeBytes(dir / "short.wav", wav(1));
+             Audio& audio = Audio::instance();
+             audio.init(true);
+             audio.preloadEffect("empty.wav");
+             audio.preloadEffect("short.wav");
+             const bool noted = isMissingAsset("sound", "empty.wav") && audio.playEffect("empty.wav") == 0 &&
+                                !isMissingAsset("sound", "short.wav") && audio.playEffect("short.wav") > 0;
+             audio.shutdown();
+             return Outcome{noted};
+         }},
+        // Fonts.
+        {"font file of 64 GiB", "more than the 67108864 allowed for a font",
+         "not read; the label draws no text",
+         [&](const fs::path& dir) {
+             fs::copy_file(fs::path(CRUMBTRAIL_ASSET_DIR) / "Font.ttf", dir / "Font.ttf");
+             fs::copy_file(dir / "Font.ttf", dir / "Huge.ttf");
+             fs::resize_file(dir / "Huge.ttf", 64ull << 30);  // sparse: costs no disk
+             const bool huge = Label::createWithTTF("Play", "Huge.ttf", 24)->contentSize().width > 0;
+             const bool real = Label::createWithTTF("Play", "Font.ttf", 24)->contentSize().width > 0;
+             return Outcome{!huge && real && isMissingAsset("font", (dir / "Huge.ttf").string())};
          }},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <type_traits>
 
@@ -93,6 +94,30 @@ MixerLibrary& mixer() {
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+}
+
+bool isWav(std::string_view name, const std::vector<std::uint8_t>& bytes) {
+    const bool riff = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF");
+    const auto dot = name.rfind('.');
+    std::string ext(dot == std::string_view::npos ? std::string_view{} : name.substr(dot));
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return riff || ext == ".wav";
+}
+
+// Why a WAV file would play nothing, found without an audio device (SDL reads WAV files on
+// its own); empty when it holds samples. Other formats need the mixer's decoders, which
+// only a device brings in.
+std::string wavProblem(const std::vector<std::uint8_t>& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return std::string("cannot be read: ") + SDL_GetError();
+    SDL_AudioSpec spec{};
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length))
+        return std::string("cannot be decoded: ") + SDL_GetError();
+    SDL_FreeWAV(samples);
+    return length == 0 ? "decodes to no samples" : "";
 }
 
 }  // namespace
@@ -211,10 +236,12 @@ Audio::Effect& Audio::effect(std::string_view name) {
     Effect loaded;
     const std::string path = resolve(name);
     if (!path.empty()) {
-        // Read as every data file is (regular files only, size-limited); without a device
-        // there is nothing to decode for, and a readable file is enough.
+        // Read as every data file is (regular files only, size-limited). Without a device
+        // there is nothing to decode for, but a WAV is still checked for samples so that a
+        // headless run reports the sound a player would never hear.
         const FileRead read = FileUtils::readFile(path, FileKind::Sound);
         std::string problem = read.error;
+        if (read && !device_ && isWav(name, read.bytes)) problem = wavProblem(read.bytes);
         if (read && device_) {
             SDL_RWops* rw = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
             loaded.chunk = rw ? mixer().LoadWAV_RW(rw, 1) : nullptr;
