@@ -349,6 +349,35 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              writeBytes(dir / "lev.xml", room("width=\"960\" height=\"640\""));
              return Outcome{bakes(table) && isMissingAsset("picture", "p/Five.png")};
          }},
+        {"a flipped byte inside a whole PNG in the pack", "(bytes 0..33645 of",
+         "one line naming pack, picture and reason",
+         [&](const fs::path& dir) {
+             std::string broken = readBytes(fs::path(CRUMBTRAIL_ASSET_DIR) / "kestrel.png");
+             broken[broken.size() / 2] ^= 0x55;
+             auto table = pack(dir, broken);
+             writeBytes(dir / "lev.xml", room("width=\"960\" height=\"640\""));
+             testing::internal::CaptureStderr();
+             const bool baked = bakes(table);
+             const std::string err = testing::internal::GetCapturedStderr();
+             // libpng's own "libpng error: ..." line would name no file.
+             return Outcome{baked && isMissingAsset("picture", "p/Five.png") &&
+                                err.find("libpng") == std::string::npos &&
+                                err.find("cannot be decoded: IDAT: CRC error") != std::string::npos,
+                            err};
+         }},
+        {"sheetpacker on a PNG with a flipped byte", "broken PNG: IDAT: CRC error",
+         "exit 1, one line naming the file, no sheet",
+         [&](const fs::path& dir) {
+             std::string broken = readBytes(fs::path(CRUMBTRAIL_ASSET_DIR) / "kestrel.png");
+             broken[broken.size() / 2] ^= 0x55;
+             fs::create_directory(dir / "frames");
+             writeBytes(dir / "frames" / "bird.png", broken);
+             const ProgramRun run =
+                 runProgram("sheetpacker", {(dir / "sheet").string(), (dir / "frames").string()}, dir);
+             const bool oneLine = std::count(run.err.begin(), run.err.end(), '\n') == 1 &&
+                                  run.err.find("bird.png") != std::string::npos;
+             return Outcome{run.exitCode == 1 && oneLine && !fs::exists(dir / "sheet.png"), run.err};
+         }},
         {"--strict-assets, room file missing", "room lev1-0.xml: not found", "exit 3",
          [&](const fs::path& dir) {
              const fs::path data = assetsWithout(dir / "data", {"lev1-0.xml"});
