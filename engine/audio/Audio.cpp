@@ -18,8 +18,11 @@ namespace ct {
 namespace {
 
 constexpr int kChannels = 32;
-// The record is for tests and headless runs; a long windowed session drops its oldest half.
-constexpr std::size_t kMaxEvents = 1 << 16;
+// The record is for tests and headless runs. It is held in one block set aside at start
+// (192 KB) and drops its oldest half when full, so a long run's memory does not creep up
+// as the record grows (growing by doubling up to 65,536 events, it added 0.4 to 0.8 MB
+// at a time to a long run).
+constexpr std::size_t kMaxEvents = 1 << 12;
 
 // The mixer library is opened when a sound device is first opened, not linked: runs without
 // sound (headless, tests) never load it, nor the dozen decoders it brings along.
@@ -156,7 +159,7 @@ Audio& Audio::instance() {
 }
 
 Audio::Audio() {
-    events_.reserve(1024);
+    events_.reserve(kMaxEvents);
 }
 
 Audio::~Audio() {
