@@ -134,14 +134,23 @@ SDL_Surface* viaImageLibrary(const Bytes& bytes) {
     return converted;
 }
 
+// Ours, turned into 32-bit ARGB as the game's pictures are.
+ct::PngDecoded ourArgb(const Bytes& bytes) {
+    ct::PngDecoded decoded = ct::decodePng(bytes);
+    if (SDL_Surface* raw = decoded.surface) {
+        decoded.surface = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(raw);
+    }
+    return decoded;
+}
+
 // Both decoders give the same size and the same ARGB value at every pixel.
 void expectSamePixels(const Bytes& bytes, const std::string& what) {
     SCOPED_TRACE(what);
-    const ct::PngDecoded ours = ct::decodePng(bytes);
+    const ct::PngDecoded ours = ourArgb(bytes);
     SDL_Surface* theirs = viaImageLibrary(bytes);
     ASSERT_NE(theirs, nullptr) << IMG_GetError();
     ASSERT_NE(ours.surface, nullptr) << ours.error;
-    EXPECT_EQ(ours.surface->format->format, Uint32(SDL_PIXELFORMAT_ARGB8888));
     ASSERT_EQ(ours.surface->w, theirs->w);
     ASSERT_EQ(ours.surface->h, theirs->h);
     int differing = 0;
@@ -212,7 +221,7 @@ TEST(PngDecoder, TransparencyEntriesOfGreyAndRgb) {
             for (int y = 0; y < rows; ++y) values.push_back(depth == 16 ? key - rows / 2 + y : y % (top + 1));
             const Bytes bytes = keyedColumn(colour, depth, key, values);
             ASSERT_FALSE(bytes.empty());
-            const ct::PngDecoded decoded = ct::decodePng(bytes);
+            const ct::PngDecoded decoded = ourArgb(bytes);
             ASSERT_NE(decoded.surface, nullptr) << decoded.error;
             for (int y = 0; y < rows; ++y) {
                 const Uint32 pixel = *reinterpret_cast<const Uint32*>(

@@ -55,22 +55,18 @@ bool decodeInto(PngRead& r) {
     png_set_expand(r.png);  // palette to RGB, grey below 8 bits to 8, transparency entries to alpha
     png_set_strip_16(r.png);
     if (r.colour == PNG_COLOR_TYPE_GRAY || r.colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
-    if (!(r.colour & PNG_COLOR_MASK_ALPHA) && !transparentEntries)
-        png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
-    // ARGB8888 is one 32-bit word a pixel: B, G, R, A in memory on a little-endian machine.
-    if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-        png_set_bgr(r.png);
-    } else {
-        png_set_swap_alpha(r.png);
-    }
+    // Bytes in the order libpng gives them, R, G, B (and A): SDL's converter makes the
+    // game's ARGB words of them faster than libpng's own byte swaps.
+    const bool alpha = (r.colour & PNG_COLOR_MASK_ALPHA) || transparentEntries;
     png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
-    if (png_get_rowbytes(r.png, r.info) != std::size_t(r.width) * 4) {
-        r.out.error = "its pixel layout does not expand to 8-bit RGBA";
+    const std::size_t pixelBytes = alpha ? 4 : 3;
+    if (png_get_rowbytes(r.png, r.info) != std::size_t(r.width) * pixelBytes) {
+        r.out.error = "its pixel layout does not expand to 8-bit RGB or RGBA";
         return false;
     }
-    r.out.surface =
-        SDL_CreateRGBSurfaceWithFormat(0, int(r.width), int(r.height), 32, SDL_PIXELFORMAT_ARGB8888);
+    r.out.surface = SDL_CreateRGBSurfaceWithFormat(0, int(r.width), int(r.height), alpha ? 32 : 24,
+                                                   alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
     if (!r.out.surface) {
         r.out.error = std::string("no memory for its pixels: ") + SDL_GetError();
         return false;
