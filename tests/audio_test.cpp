@@ -245,11 +245,10 @@ TEST_F(AudioTest, MissingAndBrokenSoundsAreReportedOnce) {
         EXPECT_EQ(Audio::instance().playEffect("broken.wav"), 0);
         EXPECT_TRUE(log.contains("broken.wav"));
         EXPECT_TRUE(ct::isMissingAsset("sound", "broken.wav"));
+        Audio::instance().playBackgroundMusic("broken.wav");
+        EXPECT_FALSE(Audio::instance().isBackgroundMusicPlaying());
         Audio::instance().shutdown();
     }
-    start("device");
-    Audio::instance().playBackgroundMusic("broken.wav");
-    EXPECT_FALSE(Audio::instance().isBackgroundMusicPlaying());
 }
 
 // Playing a preloaded effect must not go to the disk again: it still plays after its file

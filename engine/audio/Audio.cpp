@@ -333,6 +333,7 @@ void Audio::playBackgroundMusic(std::string_view name, bool loop) {
         const std::string path = resolve(name);
         if (path.empty()) return;
         FileRead read = FileUtils::readFile(path, FileKind::Sound);
+        if (read && !device_ && isWav(name, read.bytes)) read.error = wavProblem(read.bytes);
         if (!read) {
             noteMissingAsset("sound", name, read.error);
             logf("Audio: music %s %s", path.c_str(), read.error.c_str());
