@@ -22,8 +22,7 @@ const std::filesystem::path kLevels = std::filesystem::path(CRUMBTRAIL_SOURCE_DI
 
 // Levels still to be mended, and by whom; each comes off this list with its new start.
 // Worlds 7 to 11: the branch that retunes them (tune-b) removes its entries.
-const std::set<std::string> kMendedElsewhere = {"10-5", "10-8", "11-1", "11-2",
-                                                "11-6", "11-7", "11-8"};  // tune-b
+const std::set<std::string> kMendedElsewhere = {"11-1", "11-2", "11-6", "11-7", "11-8"};  // tune-b
 
 bool differs(Color4B a, Color4B b) {
     return a.r != b.r || a.g != b.g || a.b != b.b;
