@@ -22,9 +22,7 @@ const std::filesystem::path kLevels = std::filesystem::path(CRUMBTRAIL_SOURCE_DI
 
 // Levels still to be mended, and by whom; each comes off this list with its new start.
 // Worlds 7 to 11: the branch that retunes them (tune-b) removes its entries.
-// World 2 (maps drawn by hand): the start cell under the cheese icons, a cell to move.
 const std::set<std::string> kMendedElsewhere = {
-    "2-2",  "2-3",  "2-4",  "2-5",  "2-6",  "2-7",  "2-8", "2-9",                // hand-made
     "7-3",  "7-4",  "7-9",  "8-1",  "8-6",  "8-7",  "9-1", "9-5", "9-7", "9-8",  // tune-b
     "10-5", "10-8", "11-1", "11-2", "11-6", "11-7", "11-8"};                     // tune-b
 
