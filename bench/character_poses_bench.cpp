@@ -66,7 +66,7 @@ void CharacterPoses(benchmark::State& state, int width, int height) {
         Characters characters;
         Director& director = Director::instance();
         // Every pose once, so what is made once is made before measuring.
-        for (int i = 0; i < 32; ++i) {
+        for (int i = 0; i < 200; ++i) {
             characters.pose(i, false);
             director.drawFrame();
         }
