@@ -22,7 +22,8 @@ hiding places, pickups) and a seed. From it the generator:
 2. places the mouse, the door far from it, big and small cheeses spread out, cats on patrol
    routes (a straight walk that turns back, or a loop round furniture), hiding places near
    the routes, tubes in niches between two small pieces of furniture, and the world's traps;
-   no cat's route has a line of sight to the mouse's start, so the player can always wait there;
+   no cat's route has a line of sight to the mouse's start, so the player can always wait there,
+   and the start is never where the camera shows it under the HUD;
 3. plays it roughly (sim.py): a mouse walking at 110 units/s must find an order of the
    cheeses, waits and hiding places that takes it to the door unseen within the world's
    time, with slack; a straight stroke from the mouse to each big cheese and the door must
@@ -391,7 +392,13 @@ class Layout:
         floor = [c for c in self.floor_cells() if c not in self.items and c not in self.gaps]
         corners = [(1, 1), (self.W - 2, 1), (1, self.H - 2), (self.W - 2, self.H - 2)]
         corner = self.rnd.choice(corners)
-        start = min(floor, key=lambda c: math.dist(c, corner) + self.rnd.random())
+        # Every cell draws its share of chance first, so that leaving out the cells under the
+        # HUD changes nothing for a level whose start was clear of it anyway.
+        keys = {c: math.dist(c, corner) + self.rnd.random() for c in floor}
+        clear = [c for c in floor if not under_hud(self.W, self.H, c, d.get("big", 1))]
+        if not clear:
+            raise LayoutError("every start lies under the HUD")
+        start = min(clear, key=keys.get)
         self.items[start] = START
         dist = self.distances(start)
         reach = [c for c in floor if c in dist and c != start]
@@ -631,6 +638,48 @@ def seg_dist(p, a, b):
     l2 = (bx - ax) ** 2 + (by - ay) ** 2
     t = 0 if l2 == 0 else max(0, min(1, ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / l2))
     return math.dist(p, (ax + t * (bx - ax), ay + t * (by - ay)))
+
+
+# The HUD as the game lays it out on the 960 x 640 screen (Classes/hud/Gui), y up: the boxes of
+# the pictures and texts that show during play, and the round pause button. The mouse's picture
+# (its box around the centre of its cell) must meet none of them. tests/hud_start_test.cpp
+# checks the drawn frame of every level, pixel by pixel.
+SCREEN_W, SCREEN_H, TILE = 960, 640, 64
+HUD_POINTS = (375, 570, 580, 630)  # plate and star icon
+HUD_TIMER = (710, 570, 910, 630)  # plate and stopwatch
+PAUSE_CENTRE, PAUSE_RADIUS = (51, 48), 48
+MOUSE_BOX = (-16, -8, 20, 58)
+
+
+def hud_boxes(bigs):
+    """The cheese icons (one per big cheese, a quarter of their width apart from x = 50), the
+    points and the timer."""
+    icons = (50 + 12 - 22, 582, 50 + 12 * bigs + 22, 616)
+    return [icons, HUD_POINTS, HUD_TIMER]
+
+
+def on_screen(W, H, c):
+    """Where the level's camera shows the centre of cell c (rows from the top) at the start:
+    a room that fits is centred; a larger one follows the mouse inside the room's bounds."""
+    mx, my = c[0] * TILE, (H - 1 - c[1]) * TILE
+    h = TILE // 2
+    if W * TILE <= SCREEN_W and H * TILE <= SCREEN_H:
+        return mx + SCREEN_W / 2 - W * h + h, my + SCREEN_H / 2 - H * h + h
+
+    def axis(m, room, screen):
+        low, high = screen - (room - 2 * h), h
+        return m + ((low + high) / 2 if low > high else min(max(screen / 2 - m, low), high))
+
+    return axis(mx, W * TILE, SCREEN_W), axis(my, H * TILE, SCREEN_H)
+
+
+def under_hud(W, H, c, bigs):
+    x, y = on_screen(W, H, c)
+    box = (x + MOUSE_BOX[0], y + MOUSE_BOX[1], x + MOUSE_BOX[2], y + MOUSE_BOX[3])
+    if any(box[0] < b[2] and b[0] < box[2] and box[1] < b[3] and b[1] < box[3] for b in hud_boxes(bigs)):
+        return True
+    near = (min(max(PAUSE_CENTRE[0], box[0]), box[2]), min(max(PAUSE_CENTRE[1], box[1]), box[3]))
+    return math.dist(near, PAUSE_CENTRE) < PAUSE_RADIUS
 
 
 def tube_exit(c, blocked):
