@@ -13,6 +13,16 @@ RefPtr<Scene> Scene::create() {
     return RefPtr<Scene>(new Scene());
 }
 
+void Scene::visibleSizeChanged(Size before, Size now) {
+    if (contentSize() == before) setContentSize(now);
+    Node::visibleSizeChanged(before, now);
+}
+
+void Layer::visibleSizeChanged(Size before, Size now) {
+    if (contentSize() == before) setContentSize(now);
+    Node::visibleSizeChanged(before, now);
+}
+
 Layer::Layer() {
     setContentSize(Director::instance().winSize());
 }

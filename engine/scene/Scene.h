@@ -8,6 +8,8 @@ namespace ct {
 class Scene : public Node {
   public:
     static RefPtr<Scene> create();
+    // Keeps the size of the visible area.
+    void visibleSizeChanged(Size before, Size now) override;
 
   protected:
     Scene();
@@ -18,6 +20,9 @@ class Layer : public Node {
     static RefPtr<Layer> create();
     // Layers made by a game subclass call this from their init.
     virtual bool init();
+    // A layer the size of the visible area (a full-screen fill, a scene's own layer) keeps
+    // that size.
+    void visibleSizeChanged(Size before, Size now) override;
 
   protected:
     Layer();
