@@ -236,14 +236,19 @@ TEST_F(AudioTest, MissingAndBrokenSoundsAreReportedOnce) {
         EXPECT_EQ(audio.events()[2].id, 0);
         audio.shutdown();
     }
-    // Only a device decodes, so only then is a broken file found out.
-    start("device");
-    ct::LogCapture log;
-    EXPECT_EQ(Audio::instance().playEffect("broken.wav"), 0);
-    EXPECT_TRUE(log.contains("broken.wav"));
-    EXPECT_TRUE(ct::isMissingAsset("sound", "broken.wav"));
-    Audio::instance().playBackgroundMusic("broken.wav");
-    EXPECT_FALSE(Audio::instance().isBackgroundMusicPlaying());
+    // A broken WAV is found out with a device or without (SDL reads WAV files itself).
+    for (const char* mode : {"headless", "device"}) {
+        SCOPED_TRACE(mode);
+        ct::clearMissingAssets();
+        start(mode);
+        ct::LogCapture log;
+        EXPECT_EQ(Audio::instance().playEffect("broken.wav"), 0);
+        EXPECT_TRUE(log.contains("broken.wav"));
+        EXPECT_TRUE(ct::isMissingAsset("sound", "broken.wav"));
+        Audio::instance().playBackgroundMusic("broken.wav");
+        EXPECT_FALSE(Audio::instance().isBackgroundMusicPlaying());
+        Audio::instance().shutdown();
+    }
 }
 
 // Playing a preloaded effect must not go to the disk again: it still plays after its file

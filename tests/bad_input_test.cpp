@@ -17,6 +17,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
+#include "engine/render/Label.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/settings/Settings.h"
@@ -348,6 +349,35 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              writeBytes(dir / "lev.xml", room("width=\"960\" height=\"640\""));
              return Outcome{bakes(table) && isMissingAsset("picture", "p/Five.png")};
          }},
+        {"a flipped byte inside a whole PNG in the pack", "(bytes 0..33645 of",
+         "one line naming pack, picture and reason",
+         [&](const fs::path& dir) {
+             std::string broken = readBytes(fs::path(CRUMBTRAIL_ASSET_DIR) / "kestrel.png");
+             broken[broken.size() / 2] ^= 0x55;
+             auto table = pack(dir, broken);
+             writeBytes(dir / "lev.xml", room("width=\"960\" height=\"640\""));
+             testing::internal::CaptureStderr();
+             const bool baked = bakes(table);
+             const std::string err = testing::internal::GetCapturedStderr();
+             // libpng's own "libpng error: ..." line would name no file.
+             return Outcome{baked && isMissingAsset("picture", "p/Five.png") &&
+                                err.find("libpng") == std::string::npos &&
+                                err.find("cannot be decoded: IDAT: CRC error") != std::string::npos,
+                            err};
+         }},
+        {"sheetpacker on a PNG with a flipped byte", "broken PNG: IDAT: CRC error",
+         "exit 1, one line naming the file, no sheet",
+         [&](const fs::path& dir) {
+             std::string broken = readBytes(fs::path(CRUMBTRAIL_ASSET_DIR) / "kestrel.png");
+             broken[broken.size() / 2] ^= 0x55;
+             fs::create_directory(dir / "frames");
+             writeBytes(dir / "frames" / "bird.png", broken);
+             const ProgramRun run =
+                 runProgram("sheetpacker", {(dir / "sheet").string(), (dir / "frames").string()}, dir);
+             const bool oneLine = std::count(run.err.begin(), run.err.end(), '\n') == 1 &&
+                                  run.err.find("bird.png") != std::string::npos;
+             return Outcome{run.exitCode == 1 && oneLine && !fs::exists(dir / "sheet.png"), run.err};
+         }},
         {"--strict-assets, room file missing", "room lev1-0.xml: not found", "exit 3",
          [&](const fs::path& dir) {
              const fs::path data = assetsWithout(dir / "data", {"lev1-0.xml"});
@@ -441,9 +471,33 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              Audio& audio = Audio::instance();
              audio.init(false);
              audio.preloadEffect("empty.wav");
-             const bool noted = isMissingAsset("sound", "empty.wav");
+             const bool noted = isMissingAsset("sound", "empty.wav") && audio.playEffect("empty.wav") == 0;
              audio.shutdown();
              return Outcome{noted};
+         }},
+        {"WAV whose data size is 0, headless", "decodes to no samples", "noted without a device, not played",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "empty.wav", wav(0));
+             writeBytes(dir / "short.wav", wav(1));
+             Audio& audio = Audio::instance();
+             audio.init(true);
+             audio.preloadEffect("empty.wav");
+             audio.preloadEffect("short.wav");
+             const bool noted = isMissingAsset("sound", "empty.wav") && audio.playEffect("empty.wav") == 0 &&
+                                !isMissingAsset("sound", "short.wav") && audio.playEffect("short.wav") > 0;
+             audio.shutdown();
+             return Outcome{noted};
+         }},
+        // Fonts.
+        {"font file of 64 GiB", "more than the 67108864 allowed for a font",
+         "not read; the label draws no text",
+         [&](const fs::path& dir) {
+             fs::copy_file(fs::path(CRUMBTRAIL_ASSET_DIR) / "Font.ttf", dir / "Font.ttf");
+             fs::copy_file(dir / "Font.ttf", dir / "Huge.ttf");
+             fs::resize_file(dir / "Huge.ttf", 64ull << 30);  // sparse: costs no disk
+             const bool huge = Label::createWithTTF("Play", "Huge.ttf", 24)->contentSize().width > 0;
+             const bool real = Label::createWithTTF("Play", "Font.ttf", 24)->contentSize().width > 0;
+             return Outcome{!huge && real && isMissingAsset("font", (dir / "Huge.ttf").string())};
          }},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {

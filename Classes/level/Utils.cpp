@@ -36,6 +36,10 @@ ct::RefPtr<ct::Sprite> Utils::getData(const std::string& packPath, long long sta
                 ct::logf("VELL picture '%s' (bytes %lld..%lld of %s) %s; it draws nothing", name.c_str(),
                          start, end, packPath.c_str(), image.error().c_str());
             }
+            if (!image.warning().empty()) {
+                ct::logf("VELL picture '%s' (bytes %lld..%lld of %s) decoded with a warning: %s",
+                         name.c_str(), start, end, packPath.c_str(), image.warning().c_str());
+            }
         }  // the read buffer is released here
         // After a loss the picture is read and decoded again from the pack.
         auto source = [packPath, start, end, name](ct::Image& again) {

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <type_traits>
 
@@ -17,8 +18,11 @@ namespace ct {
 namespace {
 
 constexpr int kChannels = 32;
-// The record is for tests and headless runs; a long windowed session drops its oldest half.
-constexpr std::size_t kMaxEvents = 1 << 16;
+// The record is for tests and headless runs. It is held in one block set aside at start
+// (192 KB) and drops its oldest half when full, so a long run's memory does not creep up
+// as the record grows (growing by doubling up to 65,536 events, it added 0.4 to 0.8 MB
+// at a time to a long run).
+constexpr std::size_t kMaxEvents = 1 << 12;
 
 // The mixer library is opened when a sound device is first opened, not linked: runs without
 // sound (headless, tests) never load it, nor the dozen decoders it brings along.
@@ -95,6 +99,30 @@ int mixerVolume(float volume) {
     return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
 }
 
+bool isWav(std::string_view name, const std::vector<std::uint8_t>& bytes) {
+    const bool riff = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF");
+    const auto dot = name.rfind('.');
+    std::string ext(dot == std::string_view::npos ? std::string_view{} : name.substr(dot));
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return riff || ext == ".wav";
+}
+
+// Why a WAV file would play nothing, found without an audio device (SDL reads WAV files on
+// its own); empty when it holds samples. Other formats need the mixer's decoders, which
+// only a device brings in.
+std::string wavProblem(const std::vector<std::uint8_t>& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return std::string("cannot be read: ") + SDL_GetError();
+    SDL_AudioSpec spec{};
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length))
+        return std::string("cannot be decoded: ") + SDL_GetError();
+    SDL_FreeWAV(samples);
+    return length == 0 ? "decodes to no samples" : "";
+}
+
 }  // namespace
 
 const char* audioOpName(AudioOp op) {
@@ -131,7 +159,7 @@ Audio& Audio::instance() {
 }
 
 Audio::Audio() {
-    events_.reserve(1024);
+    events_.reserve(kMaxEvents);
 }
 
 Audio::~Audio() {
@@ -211,10 +239,12 @@ Audio::Effect& Audio::effect(std::string_view name) {
     Effect loaded;
     const std::string path = resolve(name);
     if (!path.empty()) {
-        // Read as every data file is (regular files only, size-limited); without a device
-        // there is nothing to decode for, and a readable file is enough.
+        // Read as every data file is (regular files only, size-limited). Without a device
+        // there is nothing to decode for, but a WAV is still checked for samples so that a
+        // headless run reports the sound a player would never hear.
         const FileRead read = FileUtils::readFile(path, FileKind::Sound);
         std::string problem = read.error;
+        if (read && !device_ && isWav(name, read.bytes)) problem = wavProblem(read.bytes);
         if (read && device_) {
             SDL_RWops* rw = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
             loaded.chunk = rw ? mixer().LoadWAV_RW(rw, 1) : nullptr;
@@ -303,6 +333,7 @@ void Audio::playBackgroundMusic(std::string_view name, bool loop) {
         const std::string path = resolve(name);
         if (path.empty()) return;
         FileRead read = FileUtils::readFile(path, FileKind::Sound);
+        if (read && !device_ && isWav(name, read.bytes)) read.error = wavProblem(read.bytes);
         if (!read) {
             noteMissingAsset("sound", name, read.error);
             logf("Audio: music %s %s", path.c_str(), read.error.c_str());

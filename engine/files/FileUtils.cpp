@@ -51,6 +51,8 @@ std::uint64_t fileSizeLimit(FileKind kind) {
             return 64 * kMiB;
         case FileKind::Sound:
             return 64 * kMiB;
+        case FileKind::Font:
+            return 64 * kMiB;  // a system font collection of many scripts runs to some 30 MB
         case FileKind::LevelSource:
             return 32 * kMiB;
         case FileKind::Replay:
@@ -77,6 +79,8 @@ const char* fileKindName(FileKind kind) {
             return "picture";
         case FileKind::Sound:
             return "sound";
+        case FileKind::Font:
+            return "font";
         case FileKind::LevelSource:
             return "Tiled file";
         case FileKind::Replay:

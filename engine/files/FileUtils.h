@@ -21,6 +21,7 @@ enum class FileKind {
     Map,          // level map files (.kqproj)
     Picture,      // PNG and JPEG pictures
     Sound,        // effects and music
+    Font,         // TrueType fonts, packaged or the system's
     LevelSource,  // Tiled maps and tilesets read by the level tool
     Replay,       // recorded play
     Other,        // anything else the tools read

@@ -17,20 +17,40 @@
 namespace ct {
 namespace {
 
-std::map<std::pair<std::string, int>, TTF_Font*>& openFonts() {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    return fonts;
+// Every font opened for labels, by path and size, and the files they are read from: a
+// font is read once through the file reader (regular files only, size-limited) and opened
+// from its bytes, which stay for as long as any size of it is open.
+struct OpenFonts {
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    std::map<std::string, FileRead, std::less<>> files;
+};
+
+OpenFonts& openFonts() {
+    static OpenFonts open;
+    return open;
 }
 
 TTF_Font* openFont(const std::string& path, int size) {
-    auto& fonts = openFonts();
+    OpenFonts& open = openFonts();
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     auto key = std::make_pair(path, size);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
-    if (!font) logf("font '%s' could not be opened: %s", path.c_str(), TTF_GetError());
-    fonts.emplace(key, font);
+    auto it = open.fonts.find(key);
+    if (it != open.fonts.end()) return it->second;
+    auto file = open.files.find(path);
+    if (file == open.files.end()) {
+        file = open.files.emplace(path, FileUtils::readFile(path, FileKind::Font)).first;
+        if (!file->second) {
+            logf("font '%s' %s", path.c_str(), file->second.error.c_str());
+            noteMissingAsset("font", path, file->second.error);
+        }
+    }
+    TTF_Font* font = nullptr;
+    if (const FileRead& read = file->second) {
+        SDL_RWops* rw = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
+        font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+        if (!font) logf("font '%s' could not be opened: %s", path.c_str(), TTF_GetError());
+    }
+    open.fonts.emplace(key, font);
     return font;
 }
 
@@ -80,10 +100,12 @@ Script scriptOf(const std::string& text) {
 }  // namespace
 
 void closeFonts() {
-    for (auto& [key, font] : openFonts()) {
+    OpenFonts& open = openFonts();
+    for (auto& [key, font] : open.fonts) {
         if (font) TTF_CloseFont(font);
     }
-    openFonts().clear();
+    open.fonts.clear();
+    open.files.clear();  // only once no font reads from them
     if (TTF_WasInit()) TTF_Quit();
 }
 

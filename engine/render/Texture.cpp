@@ -6,8 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/PictureHeader.h"
+#include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
 
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -43,6 +45,7 @@ Image::~Image() {
 bool Image::initWithBytes(std::span<const std::uint8_t> bytes) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
     error_.clear();
+    warning_.clear();
     if (bytes.empty()) {
         error_ = "is empty";
         return false;
@@ -52,15 +55,28 @@ bool Image::initWithBytes(std::span<const std::uint8_t> bytes) {
         error_ = std::move(*problem);
         return false;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) {
-        error_ = SDL_GetError();
-        return false;
-    }
-    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
-    if (!decoded) {
-        error_ = std::string("cannot be decoded: ") + IMG_GetError();
-        return false;
+    SDL_Surface* decoded = nullptr;
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
+        // Our own libpng reader: its reasons become the message (the image library's
+        // would print libpng's lines on stderr and say only that the file is unreadable).
+        PngDecoded png = decodePng(bytes);
+        if (!png.surface) {
+            error_ = "cannot be decoded: " + png.error;
+            return false;
+        }
+        warning_ = std::move(png.warning);
+        decoded = png.surface;
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        if (!rw) {
+            error_ = SDL_GetError();
+            return false;
+        }
+        decoded = IMG_Load_RW(rw, 1);
+        if (!decoded) {
+            error_ = std::string("cannot be decoded: ") + IMG_GetError();
+            return false;
+        }
     }
     if (!initWithSurface(decoded)) {
         error_ = "cannot be converted to 32-bit pixels";
@@ -75,6 +91,7 @@ bool Image::initWithFile(const std::string& path) {
     if (read) initWithBytes(read.bytes);
     if (!read) error_ = std::move(read.error);
     if (!error_.empty()) logf("picture file %s %s", path.c_str(), error_.c_str());
+    if (!warning_.empty()) logf("picture file %s decoded with a warning: %s", path.c_str(), warning_.c_str());
     return error_.empty();
 }
 

@@ -34,6 +34,8 @@ class Image {
     bool initWithFile(const std::string& path);
     // Why the last initWith... failed; empty after a success.
     const std::string& error() const { return error_; }
+    // What the decoder noted about a picture it decoded anyway (a damaged side chunk, ...).
+    const std::string& warning() const { return warning_; }
     // Takes ownership of a surface (converted to 32-bit ARGB, the renderers' own layout).
     bool initWithSurface(SDL_Surface* surface);
 
@@ -52,6 +54,7 @@ class Image {
     SDL_Surface* surface_ = nullptr;
     bool opaque_ = false;
     std::string error_;
+    std::string warning_;
 };
 
 class Texture : public Ref {

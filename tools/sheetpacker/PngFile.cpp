@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/files/FileUtils.h"
@@ -14,6 +15,7 @@ namespace {
 // libpng reports errors by longjmp; the message is kept here so the caller can name it.
 struct ErrorSink {
     std::string message;
+    std::string warning;  // the first, when it went on
 };
 
 void onPngError(png_structp png, png_const_charp message) {
@@ -22,7 +24,10 @@ void onPngError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-void onPngWarning(png_structp, png_const_charp) {}
+void onPngWarning(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<ErrorSink*>(png_get_error_ptr(png));
+    if (sink && sink->warning.empty() && message) sink->warning = message;
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -33,15 +38,24 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Everything that must survive a longjmp lives outside the function that calls setjmp.
 struct ReadState {
+    const std::vector<std::uint8_t>* bytes = nullptr;  // the whole file
+    std::size_t at = 0;
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_bytep> rows;
     ErrorSink sink;
 };
 
-bool decode(std::FILE* file, Image& image, ReadState& s) {
+void readFromBytes(png_structp png, png_bytep into, png_size_t count) {
+    auto* s = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (count > s->bytes->size() - s->at) png_error(png, "the file ends inside the picture");
+    std::memcpy(into, s->bytes->data() + s->at, count);
+    s->at += count;
+}
+
+bool decode(Image& image, ReadState& s) {
     if (setjmp(png_jmpbuf(s.png))) return false;
-    png_init_io(s.png, file);
+    png_set_read_fn(s.png, &s, readFromBytes);
     png_read_info(s.png, s.info);
     png_uint_32 w = 0, h = 0;
     int depth = 0, colour = 0;
@@ -99,33 +113,26 @@ bool encode(std::FILE* file, const Image& image, WriteState& s) {
 
 static_assert(sizeof(Rgba) == 4, "pixels are handed to libpng as packed RGBA bytes");
 
-bool readPng(const std::string& path, Image& image, std::string& error) {
-    // Only a regular file of a picture's size is opened, as the game reads pictures.
-    {
-        const ct::RegularFile checked = ct::RegularFile::open(path, error);
-        if (!checked.isOpen()) return false;
-        if (checked.size() > ct::fileSizeLimit(ct::FileKind::Picture)) {
-            error = "is " + std::to_string(checked.size()) + " bytes, more than a picture may have";
-            return false;
-        }
-    }
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = "cannot open file";
+bool readPng(const std::string& path, Image& image, std::string& error, std::string* warning) {
+    // Read as the game reads pictures (a regular file, within a picture's size limit) and
+    // decoded from those bytes, so what is checked is what is decoded.
+    const ct::FileRead read = ct::FileUtils::readFile(path, ct::FileKind::Picture);
+    if (!read) {
+        error = read.error;
         return false;
     }
-    unsigned char signature[8] = {};
-    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    if (read.bytes.size() < 8 || png_sig_cmp(read.bytes.data(), 0, 8) != 0) {
         error = "not a PNG file";
         return false;
     }
-    std::rewind(file.get());
     ReadState state;
+    state.bytes = &read.bytes;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state.sink, onPngError, onPngWarning);
     if (state.png) state.info = png_create_info_struct(state.png);
-    bool ok = state.png && state.info && decode(file.get(), image, state);
+    bool ok = state.png && state.info && decode(image, state);
     png_destroy_read_struct(&state.png, state.info ? &state.info : nullptr, nullptr);
     if (!ok) error = state.sink.message.empty() ? "cannot decode PNG" : "broken PNG: " + state.sink.message;
+    if (warning) *warning = state.sink.warning;
     return ok;
 }
 

@@ -26,7 +26,8 @@ struct Image {
 };
 
 // Reads the file into image; on failure returns false and puts the reason in error.
-bool readPng(const std::string& path, Image& image, std::string& error);
+// libpng's first warning about a file it read anyway goes to `warning` when given.
+bool readPng(const std::string& path, Image& image, std::string& error, std::string* warning = nullptr);
 // Writes the image; on failure returns false and puts the reason in error.
 bool writePng(const std::string& path, const Image& image, std::string& error);
 

@@ -118,8 +118,11 @@ int main(int argc, char** argv) {
         SourcePicture picture;
         picture.name = name;
         std::string error;
-        if (!readPng(path.string(), picture.image, error))
+        std::string warning;
+        if (!readPng(path.string(), picture.image, error, &warning))
             return fail(path.string() + ": " + error, pngPath, plistPath);
+        if (!warning.empty())
+            std::fprintf(stderr, "sheetpacker: warning: %s: %s\n", path.string().c_str(), warning.c_str());
         pictures.push_back(std::move(picture));
     }
 

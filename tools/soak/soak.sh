@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Soak: plays every level headless, over and over, for SECONDS, sampling each run's
 # resident memory (RSS) four times a second. A level with a recorded solution
-# (LEVELS/world<W>/lev<W>-<L>.solution) replays it; the others run their start for
-# SOAK_FRAMES frames. Passes when, after warm-up (each run's first third, and the first round), no
-# run's RSS moves by more than 1 MB and no level ends a later round more than 1 MB above
-# where it ended its first; prints the RSS at the start and at the end.
+# (LEVELS/world<W>/lev<W>-<L>.solution) first replays it (a headless replay is over in a
+# fraction of a second, too short to sample much); then every level runs for SOAK_FRAMES
+# frames in one process, the mouse caught or out of time and the level restarting some
+# five hundred times per million frames. Passes when every run exits cleanly, after
+# warm-up (each run's first third, and the first round) no run's RSS moves by more than
+# 1 MB, and no level ends a later round more than 1 MB above where it ended its first;
+# prints the RSS at the start and at the end.
 #   soak.sh SECONDS BUILD [LEVELS_DIR]
-# Samples go to BUILD/soak/rss.csv (time, round, level, rss in KB).
+# Samples go to BUILD/soak/rss.csv (time, round, level, rss in KB), one line per measured
+# run to BUILD/soak/runs.csv.
 set -uo pipefail
 seconds=${1:-3600}
 build=${2:-build}
@@ -26,6 +30,7 @@ prefs=$(mktemp -d)
 trap 'rm -rf "$prefs"' EXIT
 export CRUMBTRAIL_PREF_DIR=$prefs/ SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 echo "time,round,level,rss_kb" >"$out/rss.csv"
+echo "round,level,samples,measured_from_kb,end_kb,peak_kb,growth_kb" >"$out/runs.csv"
 
 # SOAK_LEVELS ("1-0 2-3 ...") picks levels; by default every level of the build.
 levels=()
@@ -50,6 +55,10 @@ end_rss=""
 short_start=""  # the same from runs too short to measure, shown when there is nothing better
 short_end=""
 round=0
+runs=0
+measured=0
+worst_run_growth=0
+worst_run=""
 began=$SECONDS
 rss_of() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
 
@@ -57,13 +66,18 @@ while ((SECONDS - began < seconds)); do
   round=$((round + 1))
   for level in "${levels[@]}"; do
     ((SECONDS - began < seconds)) || break
-    args=(--headless --level "$level")
     if [[ -f $(solution "$level") ]]; then
-      args+=(--replay "$(solution "$level")" --frames 21600)
-    else
-      args+=(--frames "$frames")
+      "$game" --headless --level "$level" --replay "$(solution "$level")" --frames 21600 \
+        >"$out/last-run.log" 2>&1
+      status=$?
+      runs=$((runs + 1))
+      if ((status != 0)); then
+        failures=$((failures + 1))
+        echo "soak: round $round level $level: the replay exits $status (log in $out/last-run.log)" >&2
+        cp "$out/last-run.log" "$out/failed-$round-$level-replay.log"
+      fi
     fi
-    "$game" "${args[@]}" >"$out/last-run.log" 2>&1 &
+    "$game" --headless --level "$level" --frames "$frames" >"$out/last-run.log" 2>&1 &
     pid=$!
     samples=()
     newest=""
@@ -79,6 +93,7 @@ while ((SECONDS - began < seconds)); do
     done
     wait "$pid"
     status=$?
+    runs=$((runs + 1))
     if ((status != 0)); then
       failures=$((failures + 1))
       echo "soak: round $round level $level: exit $status (log in $out/last-run.log)" >&2
@@ -93,6 +108,7 @@ while ((SECONDS - began < seconds)); do
       [[ -n $newest ]] && { [[ -z $short_start ]] && short_start=$newest; short_end=$newest; }
       continue
     fi
+    measured=$((measured + 1))
     # The level is set up, and its pictures decoded as they first show, once memory first
     # comes within a tenth of the run's peak and a third of the run is past.
     peak=0
@@ -111,6 +127,8 @@ while ((SECONDS - began < seconds)); do
     last=${samples[$((count - 1))]}
     [[ -z $start_rss ]] && start_rss=$last
     end_rss=$last
+    echo "$round,$level,$count,${samples[$from]},$last,$peak,$growth" >>"$out/runs.csv"
+    ((growth > worst_run_growth)) && { worst_run_growth=$growth; worst_run="$round $level"; }
     if ((growth > limit_kb)); then
       failures=$((failures + 1))
       echo "soak: round $round level $level: RSS grew from $grown_from to $grown_to KB within the run" >&2
@@ -130,7 +148,9 @@ for level in "${!first_end[@]}"; do
   growth=$((last_end[$level] - first_end[$level]))
   if [[ -z $worst_growth ]] || ((growth > worst_growth)); then worst=$level; worst_growth=$growth; fi
 done
-echo "soak: $round round(s) in $((SECONDS - began))s; RSS at the start ${start_rss:-?} KB, at the end ${end_rss:-?} KB; $failures failure(s)"
+echo "soak: $round round(s) in $((SECONDS - began))s, $runs runs ($measured long enough to measure);" \
+  "RSS at the start ${start_rss:-?} KB, at the end ${end_rss:-?} KB; $failures failure(s)"
+echo "soak: largest growth within a run after warm-up: $worst_run_growth KB${worst_run:+ (round ${worst_run% *}, level ${worst_run#* })}"
 if [[ -n $worst ]]; then
   first=$worst
   for level in "${levels[@]}"; do [[ -n ${first_end[$level]:-} ]] && { first=$level; break; }; done
