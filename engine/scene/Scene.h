@@ -26,6 +26,9 @@ class Layer : public Node {
 
   protected:
     Layer();
+    // For a layout composed around the middle of the screen: every child but the fills that
+    // cover the screen moves by half the change of width, so the composition stays centred.
+    void centreChildren(Size before, Size now);
 };
 
 class ColorLayer : public Layer {
