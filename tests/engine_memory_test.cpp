@@ -109,5 +109,21 @@ TEST_F(Memory, APictureIsDecodedWhenFirstShown) {
     EXPECT_EQ(screenPixel(100, 100), (Color4B{0, 0, 255, 255}));
 }
 
+TEST_F(Memory, APictureHeldPastTheRendererGoesWithoutTouchingIt) {
+    // A sprite frame or label may outlive the renderer at shutdown (the frame cache is
+    // emptied after it); its texture must not hand the freed renderer its copy back then.
+    picture("kept.png", {0, 255, 0, 255});
+    RefPtr<Sprite> sprite = Sprite::create("kept.png");
+    scene()->addChild(sprite);
+    frames(1);
+    RefPtr<Texture> kept(sprite->texture());
+    ASSERT_NE(kept->sdl(), nullptr);
+    scene_ = nullptr;
+    sprite = nullptr;
+    Director::instance().shutdown();
+    EXPECT_EQ(kept->sdl(), nullptr);
+    kept = nullptr;  // the address checker sees any read of the renderer's freed memory
+}
+
 }  // namespace
 }  // namespace ct::test

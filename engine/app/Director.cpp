@@ -53,6 +53,7 @@ void Director::shutdown() {
     stats_ = nullptr;
     TextureCache::instance().removeAllTextures();
     closeFonts();
+    Texture::releaseAllVideoCopies();
     Renderer::setCurrent(nullptr);
     renderer_.reset();
     if (backend_ && backend_->headless()) setClockSource({});

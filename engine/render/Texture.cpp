@@ -274,6 +274,12 @@ void Texture::restoreAll() {
     }
 }
 
+void Texture::releaseAllVideoCopies() {
+    for (Texture* texture : liveTextures()) {
+        if (texture->texture_) SDL_DestroyTexture(std::exchange(texture->texture_, nullptr));
+    }
+}
+
 SDL_Surface* Texture::mappedPixels(Rect region, int ux, int uy, int vx, int vy) {
     Renderer* renderer = Renderer::current();
     if (kind_ != Kind::Static || !renderer || !ready()) return nullptr;

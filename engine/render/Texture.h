@@ -105,6 +105,11 @@ class Texture : public Ref {
     // Restores every live texture: pictures first, then targets (whose drawing may use
     // pictures), then the copies made from either.
     static void restoreAll();
+    // The renderer is about to go, and its video memory with it: every live texture lets go
+    // of its copy there now, so that one still held afterwards (by a sprite frame, a label)
+    // never hands a freed texture back to the renderer. Such a texture is lost, as after a
+    // device reset, until restored.
+    static void releaseAllVideoCopies();
     // How many textures are alive (tests: what is released comes back to the count).
     static std::size_t liveCount();
 
