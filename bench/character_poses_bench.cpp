@@ -1,5 +1,6 @@
 // Eight characters from the level sheet in the poses play shows them in: mirrored, turned a
-// quarter or half, and pulsing in size, against the same frames drawn upright, in one run.
+// quarter or half, pulsing in size, and mirrored while pulsing, against the same frames drawn
+// upright, in one run, at the design size and at full HD (where every copy is also scaled).
 // Allocations count SDL's own too (see AllocationCounter.h).
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,7 @@ struct Pose {
 };
 // As characters face and as items pulse: each way of drawing at least twice.
 constexpr Pose kPoses[] = {{true, 0, false}, {false, 90, false}, {false, 180, false}, {true, 270, false},
-                           {false, 0, true}, {false, 0, true},   {false, 270, false}, {true, 90, false}};
+                           {false, 0, true}, {true, 0, true},    {false, 270, false}, {true, 0, true}};
 
 struct Characters {
     RefPtr<Scene> scene = Scene::create();
@@ -59,13 +60,13 @@ struct Characters {
     }
 };
 
-void CharacterPoses(benchmark::State& state) {
-    openBenchView(960, 640);
+void CharacterPoses(benchmark::State& state, int width, int height) {
+    openBenchView(width, height);
     {
         Characters characters;
         Director& director = Director::instance();
         // Every pose once, so what is made once is made before measuring.
-        for (int i = 0; i < 32; ++i) {
+        for (int i = 0; i < 200; ++i) {
             characters.pose(i, false);
             director.drawFrame();
         }
@@ -98,6 +99,12 @@ void CharacterPoses(benchmark::State& state) {
     closeBenchView();
 }
 
-BENCHMARK(CharacterPoses)->Unit(benchmark::kMicrosecond);
+const bool registered = [] {
+    benchmark::RegisterBenchmark("CharacterPoses/960x640", CharacterPoses, 960, 640)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("CharacterPoses/1920x1080", CharacterPoses, 1920, 1080)
+        ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 }  // namespace

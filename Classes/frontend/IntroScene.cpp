@@ -157,3 +157,9 @@ void IntroScene::closeIntro() {
     leaving_ = true;
     ct::Director::instance().replaceScene(MenuScene::scene());
 }
+
+void IntroScene::visibleSizeChanged(ct::Size before, ct::Size now) {
+    ct::Layer::visibleSizeChanged(before, now);
+    centreChildren(before, now);
+    win_ = now;
+}

@@ -723,3 +723,9 @@ void MenuScene::presentWin() {
     }
     Progress::clearShowFlags();
 }
+
+void MenuScene::visibleSizeChanged(ct::Size before, ct::Size now) {
+    ct::Layer::visibleSizeChanged(before, now);
+    centreChildren(before, now);
+    win_ = now;
+}

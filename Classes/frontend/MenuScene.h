@@ -33,6 +33,8 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     static ct::RefPtr<ct::Scene> scene();
     static ct::RefPtr<MenuScene> create();
     bool init() override;
+    // The window changed size: the fills cover it and the screen's composition stays centred.
+    void visibleSizeChanged(ct::Size before, ct::Size now) override;
 
     // What a replay asks of the running scene: the visible button of a replay name (null
     // when none); there is no room to address here.

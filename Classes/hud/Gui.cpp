@@ -160,6 +160,24 @@ void Gui::StartTimer() {
     scheduleTick();
 }
 
+void Gui::followWidth(float width) {
+    const float dx = width - width_;
+    if (dx == 0) return;
+    width_ = width;
+    auto shift = [](ct::Node* node, float by) {
+        if (node) node->setPosition(node->position() + ct::Vec2{by, 0});
+    };
+    for (ct::Node* node : {static_cast<ct::Node*>(timerSkin.get()), static_cast<ct::Node*>(timerIcon.get()),
+                           static_cast<ct::Node*>(timerLabel.get())})
+        shift(node, dx);
+    for (ct::Node* node :
+         {static_cast<ct::Node*>(pointsSkin.get()), static_cast<ct::Node*>(pointsIcon.get()),
+          static_cast<ct::Node*>(pointsLabel.get()), static_cast<ct::Node*>(playButton_.get()),
+          static_cast<ct::Node*>(soundOffButton.get()), static_cast<ct::Node*>(soundOnButton.get()),
+          static_cast<ct::Node*>(exitButton_.get()), static_cast<ct::Node*>(exitBalloon.get())})
+        shift(node, dx / 2);
+}
+
 void Gui::UpdateTime() {
     if (paused) {
         timerStopped = true;

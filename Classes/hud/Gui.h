@@ -65,6 +65,9 @@ class Gui {
     void SoundOn();
     void SoundOff();
     void UpdateTime();
+    // The screen became `width` units wide: what stands at the middle or the right edge of the
+    // top line and the pause overlay moves with it.
+    void followWidth(float width);
 
     // The HUD's buttons by their replay names (pause, play, soundOn, soundOff, exit, yes,
     // no); null for other names.

@@ -721,6 +721,17 @@ std::string GameScene::endTime(int seconds) {
     return std::to_string(minutes) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }
 
+void GameScene::visibleSizeChanged(ct::Size before, ct::Size now) {
+    ct::Layer::visibleSizeChanged(before, now);
+    const float dx = now.width - before.width;
+    if (gui) gui->followWidth(now.width);
+    if (endPanel) endPanel->setPosition(endPanel->position() + ct::Vec2{dx / 2, 0});
+    // A room that fits stays centred; a followed view keeps itself within the room.
+    if (cameraFixed && gameLayer) gameLayer->setPosition(gameLayer->position() + ct::Vec2{dx / 2, 0});
+    // The start spotlight's shade is cut to the screen: made again at the next frame.
+    if (shadingActive) shadowPending = true;
+}
+
 void GameScene::StartEndAnim() {
     const ct::Size win = ct::Director::instance().winSize();
     endTimeLabel->setString(std::string(LocalizedString("0101")) + " " + endTime(gui->secondsElapsed));

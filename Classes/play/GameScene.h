@@ -95,6 +95,8 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
 
     bool init() override;
     void update(float dt) override;
+    // The window changed size: the fills, the HUD, the end panel and the view follow.
+    void visibleSizeChanged(ct::Size before, ct::Size now) override;
     void refreshGame();
     void performDeath();
     void StartExitAnim();

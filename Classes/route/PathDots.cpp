@@ -175,13 +175,21 @@ const PathDots::Box& PathDots::groupBox(std::size_t group) {
 
 int PathDots::drawDots(ct::Renderer& renderer, const ct::Affine& transform, std::uint8_t opacity,
                        const Box* region) {
-    const ct::SpriteFrame* frame = nullptr;
+    ct::SpriteFrame* frame = nullptr;
     ct::Color3B colour;
     std::uint8_t shown = 0;
     auto flush = [&] {
         if (!batch_.empty()) {
-            renderer.drawQuads(*frame->texture(), {frame->rect(), frame->rotated()}, batch_, transform,
-                               colour, shown);
+            // From the dot's own picture: the sheet it comes from is drawn on the screen too, and
+            // a picture copied onto two targets in turn sets up its copying again at every turn.
+            ct::Texture* own = frame->rotated() ? nullptr : frame->uprightTexture();
+            if (own) {
+                const ct::Rect all{0, 0, float(own->width()), float(own->height())};
+                renderer.drawQuads(*own, {all, false}, batch_, transform, colour, shown);
+            } else {
+                renderer.drawQuads(*frame->texture(), {frame->rect(), frame->rotated()}, batch_, transform,
+                                   colour, shown);
+            }
         }
         batch_.clear();
     };

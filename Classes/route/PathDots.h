@@ -54,7 +54,7 @@ class PathDots : public ct::Node {
     // What drawing a dot needs, kept together so drawing walks one array.
     struct Dot {
         ct::Rect box;  // layer units; empty when hidden or without a picture
-        const ct::SpriteFrame* frame = nullptr;
+        ct::SpriteFrame* frame = nullptr;
         ct::Color3B colour;
         std::uint8_t opacity = 255;
         bool shown = false;

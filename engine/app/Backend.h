@@ -19,6 +19,8 @@ class Backend {
     virtual bool readPixels(Image& out) = 0;
     virtual bool headless() const = 0;
     virtual void toggleFullscreen() {}
+    // Asks for a new size in pixels; false when it cannot be had.
+    virtual bool resize(int /*width*/, int /*height*/) { return false; }
     // Turns pending window and input events into director calls.
     virtual void pollEvents(Director& director) = 0;
 };

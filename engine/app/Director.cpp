@@ -88,12 +88,30 @@ void Director::updateProjection() {
 }
 
 void Director::windowResized() {
+    const Size before = visible_;
     updateProjection();
+    followVisibleSize(before);
 }
 
 void Director::toggleFullscreen() {
+    const Size before = visible_;
     if (backend_) backend_->toggleFullscreen();
     updateProjection();
+    followVisibleSize(before);
+}
+
+void Director::resizeWindow(int width, int height) {
+    if (!backend_ || width <= 0 || height <= 0) return;
+    // A window reports its new size through its events; a memory frame changes at once.
+    if (backend_->resize(width, height) && headless()) windowResized();
+}
+
+void Director::followVisibleSize(Size before) {
+    if (before == visible_) return;
+    // Held: laying out may replace the scene.
+    RefPtr<Scene> running = running_, next = next_;
+    if (running) running->visibleSizeChanged(before, visible_);
+    if (next && next != running) next->visibleSizeChanged(before, visible_);
 }
 
 Vec2 Director::windowToDesign(float px, float py) const {

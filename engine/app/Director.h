@@ -103,11 +103,16 @@ class Director {
     Renderer* renderer() const { return renderer_.get(); }
     Backend* backend() const { return backend_.get(); }
     void toggleFullscreen();
+    // The window (or the memory frame) changed size: the visible width follows, and the
+    // running scene and the one about to run lay themselves out for it.
     void windowResized();
+    // Asks for a window of `width` x `height` pixels (a memory frame: at most its first size).
+    void resizeWindow(int width, int height);
 
   private:
     Director() = default;
     void updateProjection();
+    void followVisibleSize(Size before);
     void swapScene();
 
     std::unique_ptr<Backend> backend_;

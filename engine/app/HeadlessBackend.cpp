@@ -12,7 +12,8 @@ namespace {
 
 class HeadlessBackend final : public Backend {
   public:
-    HeadlessBackend(SDL_Surface* surface, SDL_Renderer* renderer) : surface_(surface), renderer_(renderer) {}
+    HeadlessBackend(SDL_Surface* surface, SDL_Renderer* renderer)
+        : surface_(surface), renderer_(renderer), width_(surface->w), height_(surface->h) {}
     ~HeadlessBackend() override {
         SDL_DestroyRenderer(renderer_);
         SDL_FreeSurface(surface_);
@@ -20,12 +21,28 @@ class HeadlessBackend final : public Backend {
 
     SDL_Renderer* renderer() const override { return renderer_; }
     void pixelSize(int& width, int& height) const override {
-        width = surface_->w;
-        height = surface_->h;
+        width = width_;
+        height = height_;
+    }
+    // The frame shrinks or grows back within the memory it was made with (the renderer stays
+    // bound to that memory): the frame is its top-left corner.
+    bool resize(int width, int height) override {
+        if (width > surface_->w || height > surface_->h) {
+            logf("headless: a %dx%d frame does not fit the %dx%d one it was made with", width, height,
+                 surface_->w, surface_->h);
+            return false;
+        }
+        width_ = width;
+        height_ = height;
+        return true;
     }
     void present() override { SDL_RenderPresent(renderer_); }
     bool readPixels(Image& out) override {
-        SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_Surface* corner = SDL_CreateRGBSurfaceWithFormatFrom(surface_->pixels, width_, height_, 32,
+                                                                 surface_->pitch, surface_->format->format);
+        if (!corner) return false;
+        SDL_Surface* copy = SDL_ConvertSurfaceFormat(corner, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(corner);
         return out.initWithSurface(copy);
     }
     bool headless() const override { return true; }
@@ -39,6 +56,7 @@ class HeadlessBackend final : public Backend {
   private:
     SDL_Surface* surface_;
     SDL_Renderer* renderer_;
+    int width_, height_;
 };
 
 }  // namespace

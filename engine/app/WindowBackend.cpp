@@ -67,6 +67,10 @@ class WindowBackend final : public Backend {
         return out.initWithSurface(surface);
     }
     bool headless() const override { return false; }
+    bool resize(int width, int height) override {
+        SDL_SetWindowSize(window_, width, height);
+        return true;
+    }
     void toggleFullscreen() override {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -19,10 +20,16 @@ constexpr float kEpsilon = 1e-4f;
 Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     targets_.reserve(8);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    software_ =
+        renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 Renderer::~Renderer() {
     if (currentRenderer == this) currentRenderer = nullptr;
+    for (Scratch* s : {&scratchTarget_, &scratchPicture_}) {
+        if (s->texture) SDL_DestroyTexture(s->texture);
+    }
 }
 
 Renderer* Renderer::current() {
@@ -157,6 +164,233 @@ bool Renderer::drawComposed(Texture& texture, const SDL_Rect& src, float x, floa
     return true;
 }
 
+void Renderer::targetSize(int& w, int& h) const {
+    if (targets_.empty()) {
+        w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    } else {
+        w = targets_.back().texture->width();
+        h = targets_.back().texture->height();
+    }
+}
+
+bool Renderer::softwareNearest(Texture& texture) const {
+    if (!software_ || !keptCopies_) return false;
+    SDL_ScaleMode mode = SDL_ScaleModeLinear;
+    Uint32 format = 0;
+    return SDL_GetTextureScaleMode(texture.sdl(), &mode) == 0 && mode == SDL_ScaleModeNearest &&
+           SDL_QueryTexture(texture.sdl(), &format, nullptr, nullptr, nullptr) == 0 &&
+           format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+SDL_Texture* Renderer::scratch(Scratch& scratch, bool target, int w, int h) {
+    // Kept at the largest size asked for, so that after the first frames none is made.
+    constexpr long kMaxPixels = 1024L * 1024L;
+    if (w <= 0 || h <= 0 || long(w) * long(h) > kMaxPixels) return nullptr;
+    if (scratch.texture && scratch.width >= w && scratch.height >= h) return scratch.texture;
+    // With room to spare, so that a picture pulsing in size does not make it again and again.
+    auto roomy = [](int v) { return (v + 63) / 64 * 64; };
+    const int width = std::max(roomy(w), scratch.width), height = std::max(roomy(h), scratch.height);
+    if (long(width) * long(height) > kMaxPixels * 2) return nullptr;
+    SDL_Texture* made =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                          target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!made) return nullptr;
+    if (scratch.texture) SDL_DestroyTexture(scratch.texture);
+    scratch = {made, width, height};
+    return made;
+}
+
+bool Renderer::scaleToScratch(Texture& texture, const SDL_Rect& src, int w, int h, std::uint32_t* out) {
+    SDL_Texture* target = scratch(scratchTarget_, true, w, h);
+    if (!target) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    // A change of target drops the clip: it is put back for whatever was being drawn.
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    bool ok = SDL_SetRenderTarget(renderer_, target) == 0;
+    if (ok) {
+        // As the renderer scales before it blends, tints or turns: the plain pixels.
+        texture.setUnmodulated();
+        const SDL_Rect dst{0, 0, w, h};
+        ok = SDL_RenderCopy(renderer_, texture.sdl(), &src, &dst) == 0;
+        if (ok && out) ok = SDL_RenderReadPixels(renderer_, &dst, SDL_PIXELFORMAT_ARGB8888, out, w * 4) == 0;
+    }
+    SDL_SetRenderTarget(renderer_, previous);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    return ok;
+}
+
+namespace {
+
+// The renderer's turn of a picture by quarter turns (clockwise) and mirroring, pixel for
+// pixel: the same walk over the source it makes.
+void turnPixels(const std::uint32_t* src, int sw, int sh, std::uint32_t* dst, int dw, int dh, int dpitch,
+                int turns, bool flipX, bool flipY) {
+    const long pitch = flipY ? -long(sw) : long(sw);
+    const long step = flipX ? -1 : 1;
+    long incX = 0, incY = 0;
+    int signX = 1, signY = 1;
+    switch (turns) {
+        case 0:
+            incX = step, incY = pitch - sw * incX;
+            break;
+        case 1:
+            incX = -pitch, incY = step - incX * sh, signY = -1;
+            break;
+        case 2:
+            incX = -step, incY = -sw * incX - pitch, signX = signY = -1;
+            break;
+        default:
+            incX = pitch, incY = -incX * sh - step, signX = -1;
+            break;
+    }
+    if (flipX) signX = -signX;
+    if (flipY) signY = -signY;
+    long at = 0;
+    if (signX < 0) at += sw - 1;
+    if (signY < 0) at += long(sh - 1) * sw;
+    for (int y = 0; y < dh; ++y, at += incY) {
+        std::uint32_t* row = dst + long(y) * dpitch;
+        for (int x = 0; x < dw; ++x, at += incX) row[x] = src[at];
+    }
+}
+
+// Where the renderer places a picture of w x h turned by `angle` (a multiple of 90 degrees)
+// about `centre`: the box of its turned pixel centres, as it computes it.
+SDL_Rect turnedBox(int w, int h, double angle, SDL_FPoint centre) {
+    const double radians = angle * (M_PI / 180.0);
+    const double sine = std::sin(radians), cosine = std::cos(radians);
+    auto turn = [&](double x, double y, double& tx, double& ty) {
+        x -= double(centre.x);
+        y -= double(centre.y);
+        tx = cosine * x - sine * y;
+        ty = sine * x + cosine * y;
+        tx += double(centre.x);
+        ty += double(centre.y);
+    };
+    double x0, x1, x2, x3, y0, y1, y2, y3;
+    turn(0.5, 0.5, x0, y0);
+    turn(w - 0.5, 0.5, x1, y1);
+    turn(0.5, h - 0.5, x2, y2);
+    turn(w - 0.5, h - 0.5, x3, y3);
+    const int minX = int(std::floor(std::min(std::min(x0, x1), std::min(x2, x3))));
+    const int minY = int(std::floor(std::min(std::min(y0, y1), std::min(y2, y3))));
+    const bool sideways = (long(angle / 90) % 2) != 0;
+    return {minX, minY, sideways ? h : w, sideways ? w : h};
+}
+
+}  // namespace
+
+bool Renderer::scaledTurnedPixels(Texture& texture, int width, int height, int quarterTurns, bool flipX,
+                                  bool flipY, std::uint32_t* out, int pitch) {
+    if (!out || width <= 0 || height <= 0 || !texture.ready() || !softwareNearest(texture)) return false;
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (scaledPixels_.size() < count) scaledPixels_.resize(std::max(count, std::size_t(256 * 256)));
+    const SDL_Rect all{0, 0, texture.width(), texture.height()};
+    if (!scaleToScratch(texture, all, width, height, scaledPixels_.data())) return false;
+    const bool sideways = quarterTurns % 2 != 0;
+    turnPixels(scaledPixels_.data(), width, height, out, sideways ? height : width, sideways ? width : height,
+               pitch, quarterTurns, flipX, flipY);
+    return true;
+}
+
+bool Renderer::drawScaledAtEdge(Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, Color3B color,
+                                std::uint8_t opacity) {
+    // The renderer cuts the rectangle to whole pixels; a copy at its own size, or one that lies
+    // wholly on the target, it draws without a temporary picture.
+    const SDL_Rect cut{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    if (cut.w <= 0 || cut.h <= 0 || (cut.w == src.w && cut.h == src.h)) return false;
+    int tw = 0, th = 0;
+    targetSize(tw, th);
+    if (cut.x >= 0 && cut.y >= 0 && cut.x + cut.w <= tw && cut.y + cut.h <= th) return false;
+    const SDL_FRect area{0, 0, float(tw), float(th)};
+    if (!SDL_HasIntersectionF(&dst, &area) || !softwareNearest(texture)) return false;
+    const bool whole = src.x == 0 && src.y == 0 && src.w == texture.width() && src.h == texture.height();
+    if (Texture* copy = whole ? texture.scaledTurnedCopy(0, false, false, cut.w, cut.h) : nullptr) {
+        // Kept at this size: one plain copy, and the picture itself keeps being drawn straight
+        // onto the target (drawing it into a scratch picture as well would make the renderer set
+        // up its copying again, and allocate, at every change of target).
+        copy->setModulation(color, opacity, true);
+        SDL_RenderCopy(renderer_, copy->sdl(), nullptr, &cut);
+        return true;
+    }
+    // What the renderer does with its temporary picture: scaled unblended, then copied with the
+    // picture's blending and tint.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureBlendMode(texture.sdl(), &mode);
+    SDL_GetTextureColorMod(texture.sdl(), &r, &g, &b);
+    SDL_GetTextureAlphaMod(texture.sdl(), &a);
+    if (!scaleToScratch(texture, src, cut.w, cut.h, nullptr)) return false;
+    SDL_Texture* scaled = scratchTarget_.texture;
+    SDL_SetTextureBlendMode(scaled, mode);
+    SDL_SetTextureColorMod(scaled, r, g, b);
+    SDL_SetTextureAlphaMod(scaled, a);
+    const SDL_Rect part{0, 0, cut.w, cut.h};
+    SDL_RenderCopy(renderer_, scaled, &part, &cut);
+    return true;
+}
+
+bool Renderer::drawUnscaledCopy(Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, Color3B color,
+                                std::uint8_t opacity) {
+    if (!software_) return false;
+    const SDL_Rect cut{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    if (cut.w != src.w || cut.h != src.h) {
+        texture.setDrawnScaled();
+        return false;
+    }
+    // A picture that pulses in size now and then lands on its own size: the renderer would set
+    // up its copying for that and for scaling again (allocating) each time. The same pixels
+    // come from a copy kept for this size, which is only ever copied at its own size.
+    const bool whole = src.x == 0 && src.y == 0 && src.w == texture.width() && src.h == texture.height();
+    if (!whole || !texture.drawnScaled() || !softwareNearest(texture)) return false;
+    Texture* copy = texture.scaledTurnedCopy(0, false, false, cut.w, cut.h);
+    if (!copy) return false;
+    copy->setModulation(color, opacity, true);
+    const SDL_FRect at{dst.x, dst.y, float(cut.w), float(cut.h)};
+    SDL_RenderCopyF(renderer_, copy->sdl(), nullptr, &at);
+    return true;
+}
+
+bool Renderer::drawTurnedScaled(Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                                int flip, Color3B color, std::uint8_t opacity) {
+    if (!software_ || src.x != 0 || src.y != 0 || src.w != texture.width() || src.h != texture.height())
+        return false;
+    // Quarter turns only (the renderer's exact path), and not the plain copy it hands on.
+    const long quarters = long(angle / 90);
+    if (double(quarters) != angle / 90) return false;
+    if (flip == SDL_FLIP_NONE && double(long(angle / 360)) == angle / 360) return false;
+    const int turns = int(((quarters % 4) + 4) % 4);
+    const SDL_Rect cut{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    if (cut.w <= 0 || cut.h <= 0 || !softwareNearest(texture)) return false;
+    const SDL_Rect box = turnedBox(cut.w, cut.h, angle, {dst.w / 2.0f, dst.h / 2.0f});
+    const SDL_Rect placed{cut.x + box.x, cut.y + box.y, box.w, box.h};
+    const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (flip & SDL_FLIP_VERTICAL) != 0;
+    if (Texture* copy = texture.scaledTurnedCopy(turns, flipX, flipY, cut.w, cut.h)) {
+        copy->setModulation(color, opacity);
+        SDL_RenderCopy(renderer_, copy->sdl(), nullptr, &placed);
+        return true;
+    }
+    // Not kept: turned into the scratch picture for this draw.
+    SDL_Texture* turned = scratch(scratchPicture_, false, box.w, box.h);
+    if (!turned) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    const SDL_Rect part{0, 0, box.w, box.h};
+    if (SDL_LockTexture(turned, &part, &pixels, &pitch) != 0) return false;
+    const bool ok = scaledTurnedPixels(texture, cut.w, cut.h, turns, flipX, flipY,
+                                       static_cast<std::uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(turned);
+    if (!ok) return false;
+    SDL_SetTextureBlendMode(turned, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(turned, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(turned, opacity);
+    SDL_RenderCopy(renderer_, turned, &part, &placed);
+    return true;
+}
+
 SDL_Surface* Renderer::readPixels(Texture& texture) {
     return readPixels(texture, {0, 0, float(texture.width()), float(texture.height())});
 }
@@ -256,8 +490,11 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
                 return;
             if (backdrop) fillBackdrop();
             texture.setModulation(color, opacity, true);
-            SDL_RenderCopyF(renderer_, texture.sdl(), &src, &dst);
-        } else {
+            if (!drawScaledAtEdge(texture, src, dst, color, opacity) &&
+                !drawUnscaledCopy(texture, src, dst, color, opacity))
+                SDL_RenderCopyF(renderer_, texture.sdl(), &src, &dst);
+        } else if (!drawTurnedScaled(texture, src, dst, 0, flip, color, opacity)) {
+            texture.setModulation(color, opacity);
             SDL_RenderCopyExF(renderer_, texture.sdl(), &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
         }
         return;
@@ -275,6 +512,8 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
         const double quarter = std::round(angle / 90.0) * 90.0;
         if (std::fabs(angle - quarter) < 1e-3) angle = quarter;
         const SDL_RendererFlip flip = det < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+        if (drawTurnedScaled(texture, src, dst, angle, flip, color, opacity)) return;
+        texture.setModulation(color, opacity);
         SDL_RenderCopyExF(renderer_, texture.sdl(), &src, &dst, angle, nullptr, flip);
         return;
     }

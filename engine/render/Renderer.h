@@ -11,7 +11,9 @@
 
 struct SDL_Renderer;
 struct SDL_Rect;
+struct SDL_FRect;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace ct {
 
@@ -81,6 +83,18 @@ class Renderer {
     // Only `region` (pixels of the texture as stored).
     SDL_Surface* readPixels(Texture& texture, Rect region);
 
+    // The whole of `texture` scaled to `width` x `height` as the renderer scales copies, then
+    // turned `quarterTurns` clockwise and mirrored as the renderer turns copies, written to `out`
+    // (`pitch` pixels a row; the turned size). False when it cannot be done without the
+    // renderer's own temporary pictures.
+    bool scaledTurnedPixels(Texture& texture, int width, int height, int quarterTurns, bool flipX, bool flipY,
+                            std::uint32_t* out, int pitch);
+
+    // Whether the software renderer's scaled, turned and mirrored copies are drawn from copies
+    // kept from frame to frame (the default) or through SDL's own paths, which allocate at every
+    // draw (comparisons: both must give the same pixels).
+    void setKeptCopies(bool kept) { keptCopies_ = kept; }
+
     // Counters for the current frame (benchmarks and statistics).
     int drawCalls() const { return drawCalls_; }
     void resetCounters() { drawCalls_ = 0; }
@@ -95,6 +109,22 @@ class Renderer {
                         Color3B color, std::uint8_t opacity);
     bool drawComposed(Texture& texture, const SDL_Rect& src, float x, float y, float w, float h);
     void fillBackdrop();
+    // The software renderer makes temporary pictures at each scaled copy that reaches past the
+    // target's edge and at each mirrored or turned copy; these draw the same pixels from copies
+    // kept with the picture, or through scratch pictures kept from frame to frame. False where
+    // they do not apply (SDL draws).
+    bool drawScaledAtEdge(Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, Color3B color,
+                          std::uint8_t opacity);
+    bool drawUnscaledCopy(Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, Color3B color,
+                          std::uint8_t opacity);
+    bool drawTurnedScaled(Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, double angle, int flip,
+                          Color3B color, std::uint8_t opacity);
+    // Copies `src` of `texture` scaled to w x h, unblended and untinted, to (0, 0) of the
+    // scratch target, and reads the result into `out` (pitch `w`) when given.
+    bool scaleToScratch(Texture& texture, const SDL_Rect& src, int w, int h, std::uint32_t* out);
+    // Whether the renderer's nearest-pixel software copies are what draws `texture`.
+    bool softwareNearest(Texture& texture) const;
+    void targetSize(int& w, int& h) const;
     // The pixels `rect` covers on the current target, corners rounded to the nearest pixel.
     void pixelRect(Rect rect, int& x, int& y, int& w, int& h) const;
 
@@ -107,6 +137,17 @@ class Renderer {
     int drawCalls_ = 0;
     bool backdropSet_ = false;
     Color3B backdrop_;
+    bool software_ = false;
+    bool keptCopies_ = true;
+    struct Scratch {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+    // Grows `scratch` to at least w x h (a drawing target or a picture written by the CPU);
+    // null when that is too large.
+    SDL_Texture* scratch(Scratch& scratch, bool target, int w, int h);
+    Scratch scratchTarget_, scratchPicture_;
+    std::vector<std::uint32_t> scaledPixels_;
 };
 
 }  // namespace ct

@@ -103,12 +103,13 @@ void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opac
                        r.size.height == float(sheet.height());
     // Copied pixel for pixel: straight from the sheet.
     const bool plain = renderer.copiesPixelForPixel({r, frame_->rotated()}, trimmed, m);
-    if (frame_->rotated() || (!plain && !whole)) {
-        // Stored turned in its sheet, or shown mirrored, turned or scaled: drawn from the
-        // frame's own upright copy. The renderer turns or mirrors it through copies made once,
-        // exactly on the pixel grid, instead of turning it at every draw; and a picture of its
-        // own that is always scaled keeps the renderer's scaling set up, where a sheet drawn
-        // both ways would set it up again (and allocate) at every change.
+    const bool modulated = opacity != 255 || !(color() == Color3B{255, 255, 255});
+    if (frame_->rotated() || (!whole && (!plain || modulated))) {
+        // Stored turned in its sheet, or shown mirrored, turned, scaled, faded or tinted: drawn
+        // from the frame's own upright copy. The renderer turns or mirrors it through copies
+        // made once, exactly on the pixel grid, instead of turning it at every draw; and a
+        // picture of its own that is always scaled or faded keeps the renderer's copying set
+        // up, where a sheet drawn both ways would set it up again (and allocate) at every change.
         if (Texture* own = frame_->uprightTexture()) {
             const Rect all{0, 0, float(own->width()), float(own->height())};
             renderer.drawQuad(*own, {all, false}, trimmed, m, color(), opacity, false, false);

@@ -240,6 +240,7 @@ void Texture::restore() {
     // Copies made from this texture are made again from the restored pixels when next drawn.
     composed_ = nullptr;
     for (auto& copy : oriented_) copy = nullptr;
+    scaledTurned_.clear();
     if (deferred_) return;  // nothing was made yet
     if (kind_ == Kind::Static) {
         Image image;
@@ -336,6 +337,58 @@ Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
     if (!oriented_[index])
         oriented_[index] = copyMapped({0, 0, float(width_), float(height_)}, ux, uy, vx, vy, false);
     return oriented_[index].get();
+}
+
+Texture* Texture::scaledTurnedCopy(int quarterTurns, bool flipX, bool flipY, int width, int height) {
+    for (const ScaledTurned& kept : scaledTurned_) {
+        if (kept.turns == quarterTurns && kept.flipX == flipX && kept.flipY == flipY && kept.width == width &&
+            kept.height == height)
+            return kept.copy.get();
+    }
+    // A few ways and sizes each (a character faces several ways, an item pulses through a
+    // dozen sizes), up to 8 MiB of pixels; past that the
+    // renderer turns it through its scratch pictures instead.
+    constexpr std::size_t kMaxKept = 32;
+    constexpr long kMaxPixels = 2048L * 1024L;
+    long kept = 0;
+    for (const ScaledTurned& k : scaledTurned_) kept += long(k.width) * long(k.height);
+    Renderer* renderer = Renderer::current();
+    if (kind_ != Kind::Static || !renderer || scaledTurned_.size() >= kMaxKept || width <= 0 || height <= 0 ||
+        kept + long(width) * long(height) > kMaxPixels || !ready())
+        return nullptr;
+    const bool turned = quarterTurns % 2 != 0;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, turned ? height : width, turned ? width : height, 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    RefPtr<Texture> copy;
+    if (renderer->scaledTurnedPixels(*this, width, height, quarterTurns, flipX, flipY,
+                                     static_cast<std::uint32_t*>(out->pixels), out->pitch / 4)) {
+        copy.reset(new Texture());
+        copy->opaque_ = opaque_;
+        copy->derived_ = true;
+        if (!copy->upload(out)) copy = nullptr;
+    }
+    SDL_FreeSurface(out);
+    if (!copy) return nullptr;
+    if (scaledTurned_.capacity() < kMaxKept) scaledTurned_.reserve(kMaxKept);
+    scaledTurned_.push_back({quarterTurns, flipX, flipY, width, height, copy});
+    return copy.get();
+}
+
+void Texture::setUnmodulated() {
+    if (!ready()) return;
+    if (blended_) {
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        blended_ = false;
+    }
+    if (color_ != Color3B{255, 255, 255}) {
+        SDL_SetTextureColorMod(texture_, 255, 255, 255);
+        color_ = {255, 255, 255};
+    }
+    if (alpha_ != 255) {
+        SDL_SetTextureAlphaMod(texture_, 255);
+        alpha_ = 255;
+    }
 }
 
 Texture* Texture::composedOnto(Color3B backdrop, int width, int height) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
@@ -128,6 +129,21 @@ class Texture : public Ref {
     // drawing this one over that fill shows. Made on first use and kept while the same one is
     // asked for. Null when it cannot be made.
     Texture* composedOnto(Color3B backdrop, int width, int height);
+
+    // This whole picture scaled to `width` x `height` pixels as the renderer scales copies, then
+    // turned `quarterTurns` clockwise and mirrored the way the renderer turns copies: made from
+    // the renderer's scaled pixels on first use and kept (a few sizes and ways per picture), so
+    // that a character shown turned at a window's scale costs one plain copy per draw. Null when
+    // it is not kept (too large, too many kept already, or it cannot be made).
+    Texture* scaledTurnedCopy(int quarterTurns, bool flipX, bool flipY, int width, int height);
+
+    // Drawn as it is, without blending or tint (its pixels copied somewhere else).
+    void setUnmodulated();
+
+    // Whether the renderer has drawn this picture at another size than its own (the renderer
+    // then keeps its copying set up for scaling).
+    bool drawnScaled() const { return drawnScaled_; }
+    void setDrawnScaled() { drawnScaled_ = true; }
     // No transparent pixel: drawn as a plain copy.
     bool opaque() const { return opaque_; }
 
@@ -157,7 +173,15 @@ class Texture : public Ref {
     std::uint8_t alpha_ = 255;
     bool opaque_ = false;  // no transparent pixel: may be copied without blending
     bool blended_ = true;
+    bool drawnScaled_ = false;
     std::array<RefPtr<Texture>, 8> oriented_;
+    struct ScaledTurned {
+        int turns;
+        bool flipX, flipY;
+        int width, height;  // before turning
+        RefPtr<Texture> copy;
+    };
+    std::vector<ScaledTurned> scaledTurned_;
     RefPtr<Texture> composed_;
     Color3B composedOn_;
 };

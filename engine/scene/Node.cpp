@@ -262,6 +262,12 @@ void Node::resume() {
     paused_ = false;
 }
 
+void Node::visibleSizeChanged(Size before, Size now) {
+    // A copy: a node may add or drop children while it lays itself out.
+    const std::vector<RefPtr<Node>> children = children_;
+    for (const auto& child : children) child->visibleSizeChanged(before, now);
+}
+
 void Node::onEnter() {
     running_ = true;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->onEnter();

@@ -131,6 +131,11 @@ class Node : public Ref {
     bool isRunning() const { return running_; }
     // Stops actions and call-backs of this node and its children.
     virtual void cleanup();
+    // The window changed size while this node is in the running scene: the visible area was
+    // `before` and is now `now` (design units, the height unchanged under the fixed-height
+    // policy). Passed on to the children; what fills the screen follows (layers and scenes),
+    // and nodes laid out against the screen's edges override this to lay themselves out again.
+    virtual void visibleSizeChanged(Size before, Size now);
 
     // Draws this node and its children. `parent` is the parent's node-to-world transform.
     void visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOpacity);

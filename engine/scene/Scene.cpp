@@ -13,6 +13,26 @@ RefPtr<Scene> Scene::create() {
     return RefPtr<Scene>(new Scene());
 }
 
+void Scene::visibleSizeChanged(Size before, Size now) {
+    if (contentSize() == before) setContentSize(now);
+    Node::visibleSizeChanged(before, now);
+}
+
+void Layer::visibleSizeChanged(Size before, Size now) {
+    if (contentSize() == before) setContentSize(now);
+    Node::visibleSizeChanged(before, now);
+}
+
+void Layer::centreChildren(Size before, Size now) {
+    const float dx = (now.width - before.width) / 2;
+    for (const auto& child : children()) {
+        // A fill that covers the screen stays where it is; everything else, full-screen
+        // containers of buttons included, moves.
+        const bool fill = dynamic_cast<ColorLayer*>(child.get()) && child->contentSize() == now;
+        if (!fill) child->setPosition(child->position() + Vec2{dx, 0});
+    }
+}
+
 Layer::Layer() {
     setContentSize(Director::instance().winSize());
 }

@@ -8,6 +8,8 @@ namespace ct {
 class Scene : public Node {
   public:
     static RefPtr<Scene> create();
+    // Keeps the size of the visible area.
+    void visibleSizeChanged(Size before, Size now) override;
 
   protected:
     Scene();
@@ -18,9 +20,15 @@ class Layer : public Node {
     static RefPtr<Layer> create();
     // Layers made by a game subclass call this from their init.
     virtual bool init();
+    // A layer the size of the visible area (a full-screen fill, a scene's own layer) keeps
+    // that size.
+    void visibleSizeChanged(Size before, Size now) override;
 
   protected:
     Layer();
+    // For a layout composed around the middle of the screen: every child but the fills that
+    // cover the screen moves by half the change of width, so the composition stays centred.
+    void centreChildren(Size before, Size now);
 };
 
 class ColorLayer : public Layer {
