@@ -20,11 +20,9 @@ namespace {
 
 const std::filesystem::path kLevels = std::filesystem::path(CRUMBTRAIL_SOURCE_DIR) / "levels";
 
-// Levels still to be mended: worlds 7 to 11, which the branch that retunes them (tune-b)
-// takes off this list as it lays them again with the generator's rule.
-const std::set<std::string> kMendedElsewhere = {"7-3",  "7-4",  "7-9",  "8-1",  "8-6",  "8-7",
-                                                "9-1",  "9-5",  "9-7",  "9-8",  "10-5", "10-8",
-                                                "11-1", "11-2", "11-6", "11-7", "11-8"};
+// Levels still to be mended, and by whom; each comes off this list with its new start.
+// Worlds 7 to 11: the branch that retunes them (tune-b) removes its entries.
+const std::set<std::string> kMendedElsewhere = {"11-1", "11-2", "11-6", "11-7", "11-8"};  // tune-b
 
 bool differs(Color4B a, Color4B b) {
     return a.r != b.r || a.g != b.g || a.b != b.b;
