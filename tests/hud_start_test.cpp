@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,10 +18,6 @@ namespace ct::test {
 namespace {
 
 const std::filesystem::path kLevels = std::filesystem::path(CRUMBTRAIL_SOURCE_DIR) / "levels";
-
-// Levels still to be mended, and by whom; each comes off this list with its new start.
-// Worlds 7 to 11: the branch that retunes them (tune-b) removes its entries.
-const std::set<std::string> kMendedElsewhere = {"11-1", "11-2", "11-6", "11-7", "11-8"};  // tune-b
 
 bool differs(Color4B a, Color4B b) {
     return a.r != b.r || a.g != b.g || a.b != b.b;
@@ -82,7 +77,7 @@ TEST_P(HudStart, TheMouseStartsClearOfTheHud) {
             }
         }
         ASSERT_GT(mousePixels, 0) << name << ": the mouse is not on the screen at start";
-        if (covered == 0 || kMendedElsewhere.count(name)) continue;
+        if (covered == 0) continue;
         std::ostringstream why;
         why << "\n  " << name << ": " << covered << " of the mouse's " << mousePixels
             << " pixels under the HUD";
