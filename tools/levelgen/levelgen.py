@@ -739,7 +739,9 @@ def plan_text(lay, found):
 def compose_room(lay, world, level):
     W, H = lay.W, lay.H
     theme = lay.theme
-    rnd = random.Random(world * 100 + level)
+    # The room's own draws (floor, rugs, things on the walls) follow the level's place in its
+    # world, or "room" in its description when the level has moved from where it was made.
+    rnd = random.Random(lay.d.get("room", world * 100 + level))
     folder = FLOOR_FOLDER[(W, H)]
     floor_name = theme["floors"].get((W, H)) or rnd.choice(FLOORS[(W, H)])
     floor = compose.Piece(PACK, f"Room/Floors/{folder}/{floor_name}.png", W * 32, H * 32)

@@ -6,7 +6,8 @@ tubes must join the rooms), cover (short free walls), furniture (pieces), cheese
 robot, hero (cats), hide (vases and plants near the cats' routes), loops (share of cats that
 walk round furniture rather than back and forth), tubes (extra tube networks), slow (patches
 of honey), oil, traps, holes, spikes, arrows, pickups (object kinds), idea (what the level
-shows, written into the map). The way the generator found to win each level is written into
+shows, written into the map), room (the seed of the room's own draws, kept by a level moved
+from the place it was made at). The way the generator found to win each level is written into
 the map's "route" property.
 """
 
@@ -193,9 +194,10 @@ LEVELS = {
         lv("the attic's two halves", L, split=2, black=2, cheese=8, hide=2, seed=2),
         lv("the whole attic", XL, split=2, black=2, cheese=9, hide=2),
         lv("boxes and walls for cover", L, split=3, cover=2, black=2, robot=1, cheese=10, big=2, hide=2, seed=5),
-        lv("far corners", XL, split=3, cover=2, black=3, cheese=10, big=2, hide=3),
-        lv("a kitten in the rafters", XL, split=4, cover=2, black=3, robot=1, cheese=10, big=2, hide=3, seed=4),
-        lv("crowded storage", L, split=4, black=3, robot=2, cheese=10, big=2, hide=3),
+        lv("crowded storage", L, split=4, black=3, robot=2, cheese=10, big=2, hide=3, seed=906, room=906),
+        lv("far corners", XL, split=3, cover=2, black=3, cheese=10, big=2, hide=3, seed=904, room=904),
+        lv("a kitten in the rafters", XL, split=4, cover=2, black=3, robot=1, cheese=10, big=2, hide=3, seed=4,
+           room=905),
         lv("the long way round", XL, split=4, cover=3, black=4, robot=1, cheese=11, big=2, hide=4, seed=1),
         lv("five cats upstairs", XL, split=5, cover=3, black=4, robot=2, cheese=12, big=2, hide=4, seed=4),
         lv("the whole attic at night", XL, split=6, cover=3, black=5, robot=2, cheese=12, big=3, hide=5, seed=2),
@@ -212,10 +214,10 @@ LEVELS = {
            furniture=20, seed=1),
         lv("the hero at dinner", XL, split=3, hero=1, black=2, robot=2, oil=3, slow=2, hide=3, cheese=13, big=2,
            furniture=20, seed=4),
-        lv("traps and tubes", XL, split=4, sealed=2, tubes=1, black=3, robot=1, spikes=3, traps=1, hide=3, cheese=13,
-           big=2, furniture=20, seed=5),
         lv("the banquet", XL, split=5, sealed=2, cover=1, hero=1, black=2, robot=2, oil=3, spikes=3, hide=5, cheese=14,
-           big=2, furniture=20, seed=5),
+           big=2, furniture=20, seed=5, room=1008),
+        lv("traps and tubes", XL, split=4, sealed=2, tubes=1, black=3, robot=1, spikes=3, traps=1, hide=3, cheese=13,
+           big=2, furniture=20, seed=5, room=1007),
         lv("the grand dinner", XL, split=5, sealed=2, tubes=1, hero=1, black=3, robot=2, slow=3, spikes=4, hide=6,
            cheese=14, big=3, furniture=20, seed=3),
     ],
@@ -229,14 +231,14 @@ LEVELS = {
            furniture=13, seed=1),
         lv("night rounds", XL, split=3, cover=1, sealed=1, tubes=1, black=3, robot=2, hide=4, cheese=12, big=2,
            furniture=20, seed=1),
-        lv("the master bedroom", XL, split=4, hero=1, black=4, oil=3, slow=2, hide=4, cheese=13, big=2, furniture=20,
-           seed=1),
-        lv("the dressing rooms", XL, split=4, sealed=2, tubes=1, hero=1, black=3, robot=1, spikes=3, hide=4,
-           cheese=14, big=2, furniture=20, seed=1),
-        lv("spikes in the dark", XL, split=5, black=4, robot=2, spikes=5, holes=2, hide=5, cheese=14, big=2,
-           furniture=20, seed=2),
         lv("the whole upstairs", XL, split=5, sealed=2, tubes=2, hero=1, black=4, robot=2, oil=3, spikes=3, hide=5,
-           cheese=12, big=2, furniture=16, seed=12),
+           cheese=12, big=2, furniture=16, seed=12, room=1108),
+        lv("spikes in the dark", XL, split=5, black=4, robot=2, spikes=5, holes=2, hide=5, cheese=14, big=2,
+           furniture=20, seed=2, room=1107),
+        lv("the dressing rooms", XL, split=4, sealed=2, tubes=1, hero=1, black=3, robot=1, spikes=3, hide=4,
+           cheese=14, big=2, furniture=20, seed=1, room=1106),
+        lv("the master bedroom", XL, split=4, hero=1, black=4, oil=3, slow=2, hide=4, cheese=13, big=2, furniture=20,
+           seed=1, room=1105),
         lv("the last room of the house", XL, split=6, sealed=3, tubes=2, hero=1, black=4, robot=2, slow=3, oil=3,
            spikes=4, traps=1, hide=7, cheese=14, big=3, furniture=20, seed=8),
     ],
