@@ -45,6 +45,32 @@ void onRead(png_structp png, png_bytep into, png_size_t count) {
     read->at += count;
 }
 
+// Turns a row of R, G, B, A bytes into the game's ARGB words in place, four pixels at a
+// time in vector registers.
+void toArgb(png_bytep row, png_uint_32 width) {
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    auto swap = [](auto p) {
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+        return (p >> 8) | (p << 24);  // 0xRRGGBBAA to 0xAARRGGBB
+#else
+        return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);  // from 0xAABBGGRR
+#endif
+    };
+    png_uint_32 x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Words p;
+        std::memcpy(&p, row + 4 * x, sizeof p);
+        p = swap(p);
+        std::memcpy(row + 4 * x, &p, sizeof p);
+    }
+    for (; x < width; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, row + 4 * x, sizeof p);
+        p = swap(p);
+        std::memcpy(row + 4 * x, &p, sizeof p);
+    }
+}
+
 bool decodeInto(PngRead& r) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_read_fn(r.png, &r, onRead);
@@ -78,17 +104,8 @@ bool decodeInto(PngRead& r) {
         r.rows[y] = pixels + std::size_t(y) * std::size_t(r.out.surface->pitch);
     png_read_image(r.png, r.rows.data());
     png_read_end(r.png, nullptr);
-    for (png_uint_32 y = 0; y < r.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(r.rows[y]);
-        for (png_uint_32 x = 0; x < r.width; ++x) {
-            const std::uint32_t p = row[x];
-#if SDL_BYTEORDER == SDL_BIG_ENDIAN
-            row[x] = (p >> 8) | (p << 24);  // 0xRRGGBBAA to 0xAARRGGBB
-#else
-            row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);  // from 0xAABBGGRR
-#endif
-        }
-    }
+    for (png_uint_32 y = 0; y < r.height; ++y) toArgb(r.rows[y], r.width);
+    r.out.opaque = !alpha;
     return true;
 }
 

@@ -14,6 +14,7 @@ struct PngDecoded {
     SDL_Surface* surface = nullptr;  // ARGB8888, the caller's to free; null on failure
     std::string error;               // why it failed ("IDAT: CRC error", ...)
     std::string warning;             // libpng's first warning, when it decoded anyway
+    bool opaque = false;             // no alpha channel and no transparency entries
 };
 
 // Any colour type and depth comes out as straight 8-bit ARGB words, alpha full where the
