@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,12 +18,6 @@ namespace ct::test {
 namespace {
 
 const std::filesystem::path kLevels = std::filesystem::path(CRUMBTRAIL_SOURCE_DIR) / "levels";
-
-// Levels still to be mended: worlds 7 to 11, which the branch that retunes them (tune-b)
-// takes off this list as it lays them again with the generator's rule.
-const std::set<std::string> kMendedElsewhere = {"7-3",  "7-4",  "7-9",  "8-1",  "8-6",  "8-7",
-                                                "9-1",  "9-5",  "9-7",  "9-8",  "10-5", "10-8",
-                                                "11-1", "11-2", "11-6", "11-7", "11-8"};
 
 bool differs(Color4B a, Color4B b) {
     return a.r != b.r || a.g != b.g || a.b != b.b;
@@ -84,7 +77,7 @@ TEST_P(HudStart, TheMouseStartsClearOfTheHud) {
             }
         }
         ASSERT_GT(mousePixels, 0) << name << ": the mouse is not on the screen at start";
-        if (covered == 0 || kMendedElsewhere.count(name)) continue;
+        if (covered == 0) continue;
         std::ostringstream why;
         why << "\n  " << name << ": " << covered << " of the mouse's " << mousePixels
             << " pixels under the HUD";

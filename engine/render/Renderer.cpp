@@ -11,6 +11,14 @@
 namespace ct {
 namespace {
 
+// Whether a rectangle can be cut to whole pixels in int without overflow: one far past any
+// target (a broken room file can place a sprite at any position, or NaN) is left to SDL's
+// own drawing, which clips it.
+bool inPixelRange(float x, float y, float w, float h) {
+    constexpr float kFar = 1 << 24;
+    return std::fabs(x) < kFar && std::fabs(y) < kFar && std::fabs(w) < kFar && std::fabs(h) < kFar;
+}
+
 Renderer* currentRenderer = nullptr;
 
 constexpr float kEpsilon = 1e-4f;
@@ -113,6 +121,7 @@ bool Renderer::coversScreen(Size size, const Affine& toDesign, bool fill) const 
     const float x0 = m.tx, x1 = m.tx + m.a * size.width;
     const float y0 = fill ? m.ty : m.ty + m.d * size.height;
     const float y1 = fill ? m.ty + m.d * size.height : m.ty;
+    if (!inPixelRange(x0, y0, x1 - x0, y1 - y0)) return false;
     const int x = int(std::fmin(x0, x1)), y = int(std::fmin(y0, y1));
     const int w = int(std::fabs(x1 - x0)), h = int(std::fabs(y1 - y0));
     return x <= 0 && y <= 0 && x + w >= screenWidth_ && y + h >= screenHeight_;
@@ -123,6 +132,7 @@ bool Renderer::copiesPixelForPixel(const QuadSource& source, Size size, const Af
     const Affine m = projection_ * toDesign;
     if (std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon || m.a <= 0 || m.d >= 0) return false;
     // The renderer copies at the size it cuts the rectangle to.
+    if (!inPixelRange(0, 0, m.a * size.width, m.d * size.height)) return false;
     return int(m.a * size.width) == int(source.rect.size.width) &&
            int(-m.d * size.height) == int(source.rect.size.height);
 }
@@ -147,7 +157,7 @@ void Renderer::fillBackdrop() {
 
 bool Renderer::drawComposed(Texture& texture, const SDL_Rect& src, float x, float y, float w, float h) {
     if (!targets_.empty() || src.x != 0 || src.y != 0 || src.w != texture.width() ||
-        src.h != texture.height())
+        src.h != texture.height() || !inPixelRange(x, y, w, h))
         return false;
     // The whole pixels the renderer places the copy on.
     const int wi = int(w), hi = int(h), xi = int(x), yi = int(y);
@@ -300,6 +310,7 @@ bool Renderer::drawScaledAtEdge(Texture& texture, const SDL_Rect& src, const SDL
                                 std::uint8_t opacity) {
     // The renderer cuts the rectangle to whole pixels; a copy at its own size, or one that lies
     // wholly on the target, it draws without a temporary picture.
+    if (!inPixelRange(dst.x, dst.y, dst.w, dst.h)) return false;
     const SDL_Rect cut{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
     if (cut.w <= 0 || cut.h <= 0 || (cut.w == src.w && cut.h == src.h)) return false;
     int tw = 0, th = 0;
@@ -335,7 +346,7 @@ bool Renderer::drawScaledAtEdge(Texture& texture, const SDL_Rect& src, const SDL
 
 bool Renderer::drawUnscaledCopy(Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, Color3B color,
                                 std::uint8_t opacity) {
-    if (!software_) return false;
+    if (!software_ || !inPixelRange(dst.x, dst.y, dst.w, dst.h)) return false;
     const SDL_Rect cut{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
     if (cut.w != src.w || cut.h != src.h) {
         texture.setDrawnScaled();
@@ -358,6 +369,7 @@ bool Renderer::drawTurnedScaled(Texture& texture, const SDL_Rect& src, const SDL
                                 int flip, Color3B color, std::uint8_t opacity) {
     if (!software_ || src.x != 0 || src.y != 0 || src.w != texture.width() || src.h != texture.height())
         return false;
+    if (!inPixelRange(dst.x, dst.y, dst.w, dst.h) || !(std::fabs(angle) < 1e9)) return false;
     // Quarter turns only (the renderer's exact path), and not the plain copy it hands on.
     const long quarters = long(angle / 90);
     if (double(quarters) != angle / 90) return false;

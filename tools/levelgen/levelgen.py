@@ -362,7 +362,8 @@ class Layout:
             if c in world.tubes:
                 kind = world.tubes[c][0]
                 for t, (k, ex) in world.tubes.items():
-                    if k == kind and ex not in dist:
+                    # A tube whose exit found no free cell leads nowhere.
+                    if k == kind and ex is not None and ex not in dist:
                         dist[ex] = dist[c] + 3
                         todo.append(ex)
         return dist
