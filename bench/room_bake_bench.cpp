@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/resource.h>
+
 #include "Classes/level/PictureTable.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
@@ -41,6 +43,19 @@ std::string largestRoom() {
     return best.empty() ? std::string(CRUMBTRAIL_SOURCE_DIR) + "/art/rooms/example_room" : best;
 }
 
+// Minor page faults of the process so far: fresh memory touched for the first time.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Reports the page faults per iteration of the loop that ran since `start`.
+void reportFaults(benchmark::State& state, long start) {
+    state.counters["page_faults"] =
+        benchmark::Counter(double(minorFaults() - start), benchmark::Counter::kAvgIterations);
+}
+
 struct Setup {
     std::string room = largestRoom();
     std::vector<std::string> paths;  // the room's pictures, in drawing order
@@ -66,11 +81,13 @@ struct Setup {
 
 void RoomBake(benchmark::State& state) {
     Setup setup;
+    const long faults = minorFaults();
     for (auto _ : state) {
         TextureCache::instance().removeAllTextures();
         auto room = RoomBaker::bake(setup.room);
         benchmark::DoNotOptimize(room);
     }
+    reportFaults(state, faults);
     state.SetLabel(setup.room + ", " + std::to_string(setup.paths.size()) + " pictures");
 }
 
@@ -133,7 +150,9 @@ void RoomDistinctPicturesDecodeAndUpload(benchmark::State& state) {
         if (std::find(distinct.begin(), distinct.end(), path) == distinct.end()) distinct.push_back(path);
     }
     const auto pack = FileUtils::instance().readAll("wholepng.vell");
+    const long faults = minorFaults();
     for (auto _ : state) decodeAndUpload(distinct, *pack);
+    reportFaults(state, faults);
     state.SetLabel(std::to_string(distinct.size()) + " distinct pictures");
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Classes/level/PartialData.h"
 #include "Classes/level/Utils.h"
@@ -15,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 
 namespace {
 
@@ -95,6 +98,18 @@ bool drawRoomBytes(std::span<const std::uint8_t> bytes, const std::string& file,
     {
         const PackFileSession pack(packPath);  // the pack is opened once for the whole room
         Utils* utils = Utils::sharedUtils();
+        ct::TextureCache& cache = ct::TextureCache::instance();
+        // How many records still draw each picture: a picture this bake decoded is let go
+        // after its last use, so that the room's pictures and its target are not all held
+        // at once. Pictures cached before the bake stay cached.
+        std::unordered_map<std::string, int> usesLeft;
+        for (pugi::xml_node layer : root.child("layers").children("layer")) {
+            for (pugi::xml_node record : layer.children("sprite")) {
+                ++usesLeft[std::string(record.attribute("atlas").value()) +
+                           record.attribute("sprite").value() + ".png"];
+            }
+        }
+        std::unordered_set<std::string> decodedHere;
         for (pugi::xml_node layer : root.child("layers").children("layer")) {
             for (pugi::xml_node record : layer.children("sprite")) {
                 const int x = RoomBaker::toInt(record.attribute("x").value());
@@ -106,6 +121,7 @@ bool drawRoomBytes(std::span<const std::uint8_t> bytes, const std::string& file,
                 const bool rot270 = RoomBaker::toInt(record.attribute("rot270").value()) == 1;
                 const std::string path = std::string(record.attribute("atlas").value()) +
                                          record.attribute("sprite").value() + ".png";
+                const bool lastUse = --usesLeft[path] == 0;
                 const PictureEntry* row = nullptr;
                 for (const PictureEntry& entry : table) {
                     if (path == entry.path) {
@@ -118,6 +134,7 @@ bool drawRoomBytes(std::span<const std::uint8_t> bytes, const std::string& file,
                              path.c_str());
                     continue;
                 }
+                if (!cache.getTextureForKey(row->path)) decodedHere.insert(path);
                 ct::RefPtr<ct::Sprite> picture = utils->getData(packPath, RoomBaker::toInt(row->start),
                                                                 RoomBaker::toInt(row->end), row->path);
                 if (!picture) continue;
@@ -133,6 +150,10 @@ bool drawRoomBytes(std::span<const std::uint8_t> bytes, const std::string& file,
                 picture->setFlippedX(flipX);
                 picture->setFlippedY(flipY != (rot90 != rot270));
                 picture->visit(*renderer);
+                if (lastUse && decodedHere.count(path) != 0) {
+                    picture.reset();
+                    cache.removeUnusedTexture(row->path);
+                }
             }
         }
     }

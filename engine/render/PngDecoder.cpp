@@ -45,6 +45,32 @@ void onRead(png_structp png, png_bytep into, png_size_t count) {
     read->at += count;
 }
 
+// Turns a row of R, G, B, A bytes into the game's ARGB words in place, four pixels at a
+// time in vector registers.
+void toArgb(png_bytep row, png_uint_32 width) {
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    auto swap = [](auto p) {
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+        return (p >> 8) | (p << 24);  // 0xRRGGBBAA to 0xAARRGGBB
+#else
+        return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);  // from 0xAABBGGRR
+#endif
+    };
+    png_uint_32 x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Words p;
+        std::memcpy(&p, row + 4 * x, sizeof p);
+        p = swap(p);
+        std::memcpy(row + 4 * x, &p, sizeof p);
+    }
+    for (; x < width; ++x) {
+        std::uint32_t p;
+        std::memcpy(&p, row + 4 * x, sizeof p);
+        p = swap(p);
+        std::memcpy(row + 4 * x, &p, sizeof p);
+    }
+}
+
 bool decodeInto(PngRead& r) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_read_fn(r.png, &r, onRead);
@@ -55,18 +81,19 @@ bool decodeInto(PngRead& r) {
     png_set_expand(r.png);  // palette to RGB, grey below 8 bits to 8, transparency entries to alpha
     png_set_strip_16(r.png);
     if (r.colour == PNG_COLOR_TYPE_GRAY || r.colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
-    // Bytes in the order libpng gives them, R, G, B (and A): SDL's converter makes the
-    // game's ARGB words of them faster than libpng's own byte swaps.
+    // Bytes in the order libpng gives them, R, G, B, A (full alpha added where there is
+    // none), straight into the game's ARGB words; red and blue are swapped in place after,
+    // which is faster than libpng's own swaps and needs no second copy of the picture.
     const bool alpha = (r.colour & PNG_COLOR_MASK_ALPHA) || transparentEntries;
+    if (!alpha) png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
-    const std::size_t pixelBytes = alpha ? 4 : 3;
-    if (png_get_rowbytes(r.png, r.info) != std::size_t(r.width) * pixelBytes) {
+    if (png_get_rowbytes(r.png, r.info) != std::size_t(r.width) * 4) {
         r.out.error = "its pixel layout does not expand to 8-bit RGB or RGBA";
         return false;
     }
-    r.out.surface = SDL_CreateRGBSurfaceWithFormat(0, int(r.width), int(r.height), alpha ? 32 : 24,
-                                                   alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+    r.out.surface =
+        SDL_CreateRGBSurfaceWithFormat(0, int(r.width), int(r.height), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!r.out.surface) {
         r.out.error = std::string("no memory for its pixels: ") + SDL_GetError();
         return false;
@@ -77,6 +104,8 @@ bool decodeInto(PngRead& r) {
         r.rows[y] = pixels + std::size_t(y) * std::size_t(r.out.surface->pitch);
     png_read_image(r.png, r.rows.data());
     png_read_end(r.png, nullptr);
+    for (png_uint_32 y = 0; y < r.height; ++y) toArgb(r.rows[y], r.width);
+    r.out.opaque = !alpha;
     return true;
 }
 

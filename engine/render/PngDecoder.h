@@ -11,14 +11,15 @@ struct SDL_Surface;
 namespace ct {
 
 struct PngDecoded {
-    SDL_Surface* surface = nullptr;  // RGB24 or RGBA32, the caller's to free; null on failure
+    SDL_Surface* surface = nullptr;  // ARGB8888, the caller's to free; null on failure
     std::string error;               // why it failed ("IDAT: CRC error", ...)
     std::string warning;             // libpng's first warning, when it decoded anyway
+    bool opaque = false;             // no alpha channel and no transparency entries
 };
 
-// Any colour type and depth comes out as straight 8-bit RGB, or RGBA when the picture has
-// an alpha channel or transparency entries (palettes and those entries expanded, 16 bits
-// cut to 8, no gamma applied).
+// Any colour type and depth comes out as straight 8-bit ARGB words, alpha full where the
+// picture has no alpha channel and no transparency entries (palettes and those entries
+// expanded, 16 bits cut to 8, no gamma applied).
 PngDecoded decodePng(std::span<const std::uint8_t> bytes);
 
 }  // namespace ct

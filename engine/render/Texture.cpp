@@ -56,6 +56,7 @@ bool Image::initWithBytes(std::span<const std::uint8_t> bytes) {
         return false;
     }
     SDL_Surface* decoded = nullptr;
+    bool knownOpaque = false;  // the decoder saw no alpha at all: no pixel needs a look
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
         // Our own libpng reader: its reasons become the message (the image library's
         // would print libpng's lines on stderr and say only that the file is unreadable).
@@ -66,6 +67,7 @@ bool Image::initWithBytes(std::span<const std::uint8_t> bytes) {
         }
         warning_ = std::move(png.warning);
         decoded = png.surface;
+        knownOpaque = png.opaque;
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         if (!rw) {
@@ -78,7 +80,7 @@ bool Image::initWithBytes(std::span<const std::uint8_t> bytes) {
             return false;
         }
     }
-    if (!initWithSurface(decoded)) {
+    if (!initWithSurface(decoded, knownOpaque)) {
         error_ = "cannot be converted to 32-bit pixels";
         return false;
     }
@@ -96,6 +98,10 @@ bool Image::initWithFile(const std::string& path) {
 }
 
 bool Image::initWithSurface(SDL_Surface* surface) {
+    return initWithSurface(surface, false);
+}
+
+bool Image::initWithSurface(SDL_Surface* surface, bool knownOpaque) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
     if (!surface) return false;
     // A picture without alpha channel or colour key is opaque: drawn as a plain copy.
@@ -112,7 +118,7 @@ bool Image::initWithSurface(SDL_Surface* surface) {
     surface_ = surface;
     // An alpha channel that is full everywhere is no transparency: copied as it is, the same
     // pixels come out (a blend at full alpha is a copy).
-    if (!opaque_) opaque_ = !hasTransparentPixel(surface_);
+    if (!opaque_) opaque_ = knownOpaque || !hasTransparentPixel(surface_);
     return true;
 }
 

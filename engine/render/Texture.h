@@ -51,6 +51,9 @@ class Image {
     bool opaque() const { return opaque_; }
 
   private:
+    // The same; `knownOpaque` when the decoder already knows no pixel is transparent.
+    bool initWithSurface(SDL_Surface* surface, bool knownOpaque);
+
     SDL_Surface* surface_ = nullptr;
     bool opaque_ = false;
     std::string error_;

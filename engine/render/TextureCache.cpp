@@ -83,6 +83,13 @@ void TextureCache::removeUnusedTextures() {
     std::erase_if(textures_, [](const auto& entry) { return entry.second->referenceCount() == 1; });
 }
 
+bool TextureCache::removeUnusedTexture(const std::string& name) {
+    const auto found = textures_.find(name);
+    if (found == textures_.end() || found->second->referenceCount() != 1) return false;
+    textures_.erase(found);
+    return true;
+}
+
 void TextureCache::restoreAll() {
     Texture::restoreAll();
 }

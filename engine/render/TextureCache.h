@@ -23,6 +23,8 @@ class TextureCache {
     void removeAllTextures();
     // Lets go of every texture that nothing else holds (no node, frame or sheet uses it).
     void removeUnusedTextures();
+    // Lets go of the texture under `name` when nothing else holds it; true when it went.
+    bool removeUnusedTexture(const std::string& name);
     std::size_t size() const { return textures_.size(); }
     // How many pictures were decoded from files (tests: a cached request decodes nothing).
     int fileLoads() const { return fileLoads_; }
