@@ -8,15 +8,6 @@
 namespace ct::test {
 namespace {
 
-int differing(const Image& a, const Image& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return -1;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) count += !(pixelAt(a, x, y) == pixelAt(b, x, y));
-    }
-    return count;
-}
-
 struct Placement {
     const char* name;
     Vec2 position;
@@ -89,7 +80,7 @@ TEST_F(Cover, FramesAreTheSameWithAndWithoutLeavingOut) {
             Image leftOut, whole;
             int drawsLeftOut = 0, drawsWhole = 0;
             frames.draw(p, leftOut, whole, drawsLeftOut, drawsWhole);
-            EXPECT_EQ(differing(leftOut, whole), 0) << p.name << (opaque ? ", opaque" : ", soft");
+            EXPECT_EQ(differingPixels(leftOut, whole), 0) << p.name << (opaque ? ", opaque" : ", soft");
             // The fill under a covering picture is not drawn at all.
             EXPECT_EQ(drawsLeftOut, p.covers ? drawsWhole - 1 : drawsWhole) << p.name;
         }
@@ -130,7 +121,7 @@ TEST(CoverFullHd, FramesAreTheSameWithAndWithoutLeavingOut) {
             Image leftOut, whole;
             int drawsLeftOut = 0, drawsWhole = 0;
             frames.draw(p, leftOut, whole, drawsLeftOut, drawsWhole);
-            EXPECT_EQ(differing(leftOut, whole), 0) << p.name;
+            EXPECT_EQ(differingPixels(leftOut, whole), 0) << p.name;
             EXPECT_EQ(drawsLeftOut, p.covers ? drawsWhole - 1 : drawsWhole) << p.name;
         }
     }

@@ -14,15 +14,6 @@
 namespace ct::test {
 namespace {
 
-int differing(const Image& a, const Image& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return -1;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) count += !(pixelAt(a, x, y) == pixelAt(b, x, y));
-    }
-    return count;
-}
-
 struct Pose {
     Vec2 at;
     bool flipX, flipY;
@@ -104,8 +95,8 @@ TEST(KeptCopies, DrawTheSamePixelsAsTheRenderersOwnPaths) {
             director.stepFrame();  // and once more, from what was kept
             Image again;
             ASSERT_TRUE(director.readScreen(again));
-            EXPECT_EQ(differing(kept, own_paths), 0) << at << " frame " << frame;
-            EXPECT_EQ(differing(again, own_paths), 0) << at << " frame " << frame << ", drawn again";
+            EXPECT_EQ(differingPixels(kept, own_paths), 0) << at << " frame " << frame;
+            EXPECT_EQ(differingPixels(again, own_paths), 0) << at << " frame " << frame << ", drawn again";
         }
         scene = nullptr;
         sprites.clear();

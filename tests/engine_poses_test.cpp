@@ -8,14 +8,6 @@
 namespace ct::test {
 namespace {
 
-int differing(const Image& a, const Image& b) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) count += !(pixelAt(a, x, y) == pixelAt(b, x, y));
-    }
-    return count;
-}
-
 // Draws a sheet region straight through SDL, as the engine drew every pose before.
 class DirectCopy : public Node {
   public:
@@ -84,7 +76,7 @@ TEST_F(HeadlessTest, PosedSheetFramesMatchTheRenderersOwnTurning) {
         scene()->addChild(sprite);
         frames(1);
         ASSERT_TRUE(Director::instance().readScreen(posed));
-        EXPECT_EQ(differing(posed, reference), 0) << c.name;
+        EXPECT_EQ(differingPixels(posed, reference), 0) << c.name;
     }
 }
 

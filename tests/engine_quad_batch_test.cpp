@@ -28,14 +28,6 @@ class DrawNode : public Node {
     std::function<void(Renderer&, const Affine&)> fn_;
 };
 
-int differing(const Image& a, const Image& b) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) count += !(pixelAt(a, x, y) == pixelAt(b, x, y));
-    }
-    return count;
-}
-
 class QuadBatch : public HeadlessTest {
   protected:
     void SetUp() override {
@@ -89,7 +81,7 @@ TEST_F(QuadBatch, BatchedCopiesMatchSingleQuads) {
                     r.drawQuads(*texture_, source, rects, t * c.layer, {255, 200, 200}, 180);
                 }),
                 batched);
-        EXPECT_EQ(differing(one, batched), 0);
+        EXPECT_EQ(differingPixels(one, batched), 0);
         int drawn = 0;  // pixels that are not the cleared black
         for (int y = 0; y < 640; ++y) {
             for (int x = 0; x < 960; ++x) drawn += !(pixelAt(batched, x, y) == Color4B{0, 0, 0, 255});

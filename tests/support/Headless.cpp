@@ -31,6 +31,15 @@ Color4B pixelAt(const Image& image, int x, int y) {
     return c;
 }
 
+int differingPixels(const Image& a, const Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return -1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) count += !(pixelAt(a, x, y) == pixelAt(b, x, y));
+    }
+    return count;
+}
+
 void HeadlessTest::SetUp() {
     DirectorConfig config;
     config.headless = true;

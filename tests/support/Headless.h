@@ -51,6 +51,8 @@ inline Color4B solid(Color4B c) {
 
 // RGBA at (x, y) of an image, y = 0 the top row.
 Color4B pixelAt(const Image& image, int x, int y);
+// How many pixels of two frames differ; -1 when their sizes differ.
+int differingPixels(const Image& a, const Image& b);
 
 class HeadlessTest : public ::testing::Test {
   protected:
