@@ -114,10 +114,10 @@ bool isWav(std::string_view name, const std::vector<std::uint8_t>& bytes) {
 std::string wavProblem(const std::vector<std::uint8_t>& bytes) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return std::string("cannot be read: ") + SDL_GetError();
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length))
+    if (!SDL_LoadWAV_RW(rw, 1, &format, &samples, &length))
         return std::string("cannot be decoded: ") + SDL_GetError();
     SDL_FreeWAV(samples);
     return length == 0 ? "decodes to no samples" : "";
