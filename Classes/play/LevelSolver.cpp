@@ -133,8 +133,10 @@ struct Floor {
     bool blocked(Cell p) const { return !inside(p) || kind[std::size_t(at(p))] == 1; }
     Items* itemAt(Cell p) const { return inside(p) ? item[std::size_t(at(p))] : nullptr; }
     ct::Vec2 centre(Cell p) const { return {float(p.c * tile), float(p.r * tile)}; }
+    // The cell of the nearest centre, where the solver plans its ways.
     Cell cellOf(ct::Vec2 v) const {
-        return {int(std::lround(v.x / float(tile))), int(std::lround(v.y / float(tile)))};
+        const float t = float(tile);
+        return {int(std::lround(v.x / t)), int(std::lround(v.y / t))};  // (not the room's cell rule)
     }
 
     explicit Floor(const GameScene& game) {
@@ -278,11 +280,11 @@ ct::Vec2 corrected(const Floor& floor, const VellSplinePath& capture, ct::Vec2 l
                    bool& dropped) {
     dropped = false;
     const float ts = float(floor.tile);
-    auto cell = [ts](ct::Vec2 v) { return Cell{int(v.x / ts), int(v.y / ts)}; };
-    auto blocked = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= floor.width || y >= floor.height) return false;
-        return floor.kind[std::size_t(floor.at({x, y}))] == 1;
+    auto cell = [&](ct::Vec2 v) {
+        const TiledMap::Cell c = floor.map->cellOf(v);
+        return Cell{c.column, c.row};
     };
+    auto blocked = [&](int x, int y) { return floor.map->contains(x, y) && floor.map->blocked(x, y); };
     const Cell from = cell(last), to = cell(p);
     const ct::Vec2 r = capture.raytrace(from.c, from.r, to.c, to.r);
     if (r == VellSplinePath::kClear) {
@@ -846,4 +848,38 @@ bool LevelSolver::measure(const std::string& script, SolverResult& into, std::st
                   into.secondsLeft, double(closest));
     into.script = header + kept + std::to_string(into.frames + 30) + " end\n";
     return true;
+}
+
+bool LevelSolver::greedyWins(std::string& how) const {
+    Run run(world_, level_);
+    if (!run.game()) {
+        how = "the level does not start";
+        return false;
+    }
+    const bool tutorial = world_ == game::kTutorialWorld;
+    run.add(tutorial ? "0 tap button hint\n" : "");
+    Player player(run, tutorial);
+    player.setCapture(run.game()->map.get());
+    GameScene& g = *run.game();
+    const int total = int(g.map->cheeses.size());
+    for (std::size_t legs = 0; legs <= g.items.size(); ++legs) {
+        const Floor floor(g);
+        const auto left = Search::remaining(g, floor);
+        Leg leg;
+        leg.kind = left.empty() ? Leg::Kind::Door : Leg::Kind::Eat;
+        leg.goal = floor.cellOf(left.empty() ? g.door->position : left.front()->position);
+        const LegEnd end = player.play(floor, leg);
+        if (end == LegEnd::Failed) {
+            how = "lost on the way (" + std::to_string(g.mouse->crumbCount) + "/" + std::to_string(total) +
+                  " cheese, " + std::to_string(g.deaths()) + " deaths)";
+            return false;
+        }
+        if (end == LegEnd::Won || g.levelWon) {
+            const int stars = GameScene::starsFor(g.mouse->crumbCount, total);
+            how = "won with " + std::to_string(stars) + " stars, " + std::to_string(g.deaths()) + " deaths";
+            return stars == 3 && g.deaths() == 0;
+        }
+    }
+    how = "never reached the door";
+    return false;
 }
