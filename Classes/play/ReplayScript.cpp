@@ -66,7 +66,6 @@ struct LineParser {
     bool number(const char* what, float& out) {
         if (at >= w.size()) return fail(std::string("missing ") + what);
         const std::string_view s = w[at++];
-        const char* end = s.data() + s.size();
         if (!readFloat(s, out)) return fail(std::string(what) + " is not a number: '" + std::string(s) + "'");
         if (!std::isfinite(out)) return fail(std::string(what) + " is not a finite number");
         return true;

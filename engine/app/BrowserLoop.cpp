@@ -11,6 +11,7 @@
 
 // The page's hooks: whether to replay without waiting for the clock, and the end of the run.
 EM_JS(int, crumbtrail_page_fast, (), { return Module.crumbtrailFast ? 1 : 0; });
+EM_JS(void, crumbtrail_page_first_frame, (), { window.crumbtrailFirstFrame = performance.now(); });
 EM_JS(void, crumbtrail_page_ended, (int status), {
     if (Module.crumbtrailEnded) Module.crumbtrailEnded(status);
 });
@@ -28,6 +29,7 @@ struct BrowserRun {
     // Set by the page (fast=1) for replays: as many frames as fit in a few milliseconds per
     // animation frame, only the last one drawn. A replay's run is the same either way.
     bool fast = false;
+    bool firstShown = false;
 };
 
 BrowserRun* current = nullptr;
@@ -87,6 +89,10 @@ void animationFrame(void* arg) {
         }
     } while (run.fast && emscripten_get_now() - now < 12.0);
     if (run.fast && !run.lastDrawn) Director::instance().drawFrame();
+    if (!run.firstShown) {
+        run.firstShown = true;
+        crumbtrail_page_first_frame();
+    }
 }
 
 }  // namespace
