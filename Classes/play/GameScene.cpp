@@ -193,10 +193,8 @@ void GameScene::addDebugOverlay() {
 }
 
 void GameScene::buildOverlays() {
-    const ct::Size win = ct::Director::instance().winSize();
     endPanel_.build(*this, font_);
-    shadeLayer_ = ct::Layer::create();
-    shadeLayer_->addChild(ct::ColorLayer::create({0, 0, 0, 127}, win.width, win.height));
+    shadeLayer_ = StartShade::create();
     shadowPending_ = true;
     gui_->pauseButtonMenu->setEnabled(false);
     auto closeShadingLater = [this] {
@@ -556,25 +554,8 @@ void GameScene::visibleSizeChanged(ct::Size before, ct::Size now) {
 // ---- The start spotlight ---------------------------------------------------------------------
 
 void GameScene::CreateShadow(ct::Vec2 p) {
-    const ct::Size win = ct::Director::instance().winSize();
-    shadeLayer_->removeAllChildren();
-    ct::RefPtr<ct::Sprite> spot = ct::Sprite::create("shadesquareres.png");
-    const ct::Size size = spot->contentSize();
-    const float w = size.width, h = size.height;
-    p = p + ct::Vec2{20, 25};
-    spot->setPosition(p);
-    p = p - ct::Vec2{w / 2, h / 2};
-    auto dim = [](float width, float height, float x, float y) {
-        ct::RefPtr<ct::ColorLayer> layer =
-            ct::ColorLayer::create({0, 0, 0, 127}, std::max(0.0f, width), std::max(0.0f, height));
-        layer->setPosition(x, y);
-        return layer;
-    };
-    shadeLayer_->addChild(spot);
-    shadeLayer_->addChild(dim(win.width - p.x, p.y, p.x, 0));
-    shadeLayer_->addChild(dim(p.x, p.y + h, 0, 0));
-    shadeLayer_->addChild(dim(win.width - p.x, h, p.x + w, p.y));
-    shadeLayer_->addChild(dim(win.width, win.height - p.y - h, 0, p.y + h));
+    // The spot a little up and to the right of the mouse's position, over its body.
+    shadeLayer_->spotAt(p + ct::Vec2{20, 25});
 }
 
 void GameScene::CloseShading() {

@@ -22,6 +22,7 @@
 #include "Classes/play/PauseFlow.h"
 #include "Classes/play/PausesOnBackground.h"
 #include "Classes/play/ReplayTarget.h"
+#include "Classes/play/StartShade.h"
 #include "Classes/play/Tutorial.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
@@ -160,7 +161,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     ct::RefPtr<ct::Sprite> cheeseFlyer_;
     ct::RefPtr<ct::Label> timeFlyer_;
     // The start spotlight.
-    ct::RefPtr<ct::Layer> shadeLayer_;
+    ct::RefPtr<StartShade> shadeLayer_;
     bool shadowPending_ = false;
     bool shadingActive_ = false;
 
