@@ -59,10 +59,18 @@ bool stepOnce(BrowserRun& run, bool draw) {
     return true;
 }
 
+// The page learns when the first frame is on the canvas.
+void shown(BrowserRun& run) {
+    if (run.firstShown) return;
+    run.firstShown = true;
+    crumbtrail_page_first_frame();
+}
+
 void finish(BrowserRun& run) {
     Director& director = Director::instance();
     emscripten_cancel_main_loop();
     if (!run.lastDrawn) director.drawFrame();  // the canvas keeps where the run stands
+    shown(run);
     if (!run.options.screenshot.empty() && !director.saveScreenshot(run.options.screenshot)) run.status = 1;
     director.setSkipDrawing(false);
     if (run.options.onEnd) run.options.onEnd(director.frames());
@@ -89,10 +97,7 @@ void animationFrame(void* arg) {
         }
     } while (run.fast && emscripten_get_now() - now < 12.0);
     if (run.fast && !run.lastDrawn) Director::instance().drawFrame();
-    if (!run.firstShown) {
-        run.firstShown = true;
-        crumbtrail_page_first_frame();
-    }
+    shown(run);
 }
 
 }  // namespace
