@@ -189,8 +189,8 @@ TEST_F(ProgressTest, WorldLocksFollowTheStarsOfThePreviousWorld) {
 }
 
 // Progress goes through the settings file, and no bad value costs another level's stars:
-// a malformed or out-of-range line is dropped alone, and stored numbers outside their
-// range read as the nearest one the game knows.
+// a malformed or out-of-range line is dropped alone, and stored stars outside 0..3 read
+// as the nearest count.
 TEST_F(ProgressTest, ProgressPersistsAndABadValueCostsOnlyItself) {
     const fs::path dir = fs::temp_directory_path() / ("ct_progress_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -207,7 +207,7 @@ TEST_F(ProgressTest, ProgressPersistsAndABadValueCostsOnlyItself) {
 
     std::ofstream(file, std::ios::binary) << "Sound=false\nWorld_4_lv2=3\nWorld_4_lv3=\x01\n"
                                              "World_1_lv1=2147483648\nWorld_5_lv0=2147483647\n"
-                                             "World_5_lv1=2147483647\nWorld_5_lv2=-4\nWorld=99\nLevel=-1\n";
+                                             "World_5_lv1=2147483647\nWorld_5_lv2=-4\n";
     ct::setLogToStderr(false);
     {
         ct::LogCapture log;
@@ -221,8 +221,6 @@ TEST_F(ProgressTest, ProgressPersistsAndABadValueCostsOnlyItself) {
     EXPECT_EQ(Progress::stars(5, 0), Progress::kMaxStars);
     EXPECT_EQ(Progress::stars(5, 2), 0);
     EXPECT_EQ(Progress::starsInWorld(5), 2 * Progress::kMaxStars);  // no overflow
-    EXPECT_EQ(Progress::world(), 0);
-    EXPECT_EQ(Progress::level(), 0);
     EXPECT_TRUE(fs::exists(file + ".corrupt"));
     s.clear();
     fs::remove_all(dir);

@@ -76,24 +76,21 @@ bool Progress::fromHelp() {
 void Progress::setFromHelp(bool fromHelp) {
     store().setBool(kFromHelpKey, fromHelp);
 }
-// A stored number outside what the game knows (a hand edit, a damaged disk) reads as the
-// value for "absent" (world and level) or is held within range (stars), so it can neither
-// open a world nor take another level's stars.
 int Progress::world(int absent) {
-    const int world = store().getInt(kWorldKey, absent);
-    return game::isWorld(world) ? world : absent;
+    return store().getInt(kWorldKey, absent);
 }
 void Progress::setWorld(int world) {
     store().setInt(kWorldKey, world);
 }
 int Progress::level() {
-    const int level = store().getInt(kLevelKey, 0);
-    return level >= game::kFirstLevel && level <= game::kLastLevel ? level : 0;
+    return store().getInt(kLevelKey, 0);
 }
 void Progress::setLevel(int level) {
     store().setInt(kLevelKey, level);
 }
 
+// Stored stars outside 0..3 (a hand edit, a damaged disk) are held within, so that no
+// value can open a world by itself or overflow a world's total.
 int Progress::stars(int world, int level) {
     return std::clamp(store().getInt(starsKeyOf(world, level), 0), 0, kMaxStars);
 }

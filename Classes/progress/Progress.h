@@ -47,10 +47,10 @@ class Progress {
     // The menu is being entered from the help slideshow (absent: false).
     static bool fromHelp();
     static void setFromHelp(bool fromHelp);
-    // The current world, 1 to 11 (absent or out of range: 0; the level grid's check passes -1).
+    // The current world, 1 to 11 (absent: 0; the level grid's check passes -1).
     static int world(int absent = 0);
     static void setWorld(int world);
-    // The current level, 0 to 9 (absent or out of range: 0).
+    // The current level, 0 to 9 (absent: 0).
     static int level();
     static void setLevel(int level);
 
