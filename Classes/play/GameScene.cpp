@@ -915,8 +915,7 @@ void GameScene::buildOverlays() {
         tutorialClose_, [this] { CloseTutorial(); }, &tutorialText_);
     addChild(tutorialBalloon, 3);
 
-    shadeLayer = ct::Layer::create();
-    shadeLayer->addChild(ct::ColorLayer::create({0, 0, 0, 127}, win.width, win.height));
+    shadeLayer = StartShade::create();
     addChild(shadeLayer);
     shadowPending = true;
     gui->pauseButtonMenu->setEnabled(false);
@@ -1009,25 +1008,8 @@ void GameScene::buildOverlays() {
 }
 
 void GameScene::CreateShadow(ct::Vec2 p) {
-    const ct::Size win = ct::Director::instance().winSize();
-    shadeLayer->removeAllChildren();
-    ct::RefPtr<ct::Sprite> spot = ct::Sprite::create("shadesquareres.png");
-    const ct::Size size = spot->contentSize();
-    const float w = size.width, h = size.height;
-    p = p + ct::Vec2{20, 25};
-    spot->setPosition(p);
-    p = p - ct::Vec2{w / 2, h / 2};
-    auto dim = [](float width, float height, float x, float y) {
-        ct::RefPtr<ct::ColorLayer> layer =
-            ct::ColorLayer::create({0, 0, 0, 127}, std::max(0.0f, width), std::max(0.0f, height));
-        layer->setPosition(x, y);
-        return layer;
-    };
-    shadeLayer->addChild(spot);
-    shadeLayer->addChild(dim(win.width - p.x, p.y, p.x, 0));
-    shadeLayer->addChild(dim(p.x, p.y + h, 0, 0));
-    shadeLayer->addChild(dim(win.width - p.x, h, p.x + w, p.y));
-    shadeLayer->addChild(dim(win.width, win.height - p.y - h, 0, p.y + h));
+    // The spot a little up and to the right of the mouse's position, over its body.
+    shadeLayer->spotAt(p + ct::Vec2{20, 25});
 }
 
 void GameScene::CloseShading() {

@@ -19,6 +19,7 @@
 #include "Classes/level/TiledMap.h"
 #include "Classes/play/PausesOnBackground.h"
 #include "Classes/play/ReplayTarget.h"
+#include "Classes/play/StartShade.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
@@ -49,7 +50,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     ct::RefPtr<ct::Node> gameLayer;
     std::vector<Items*> items;  // creation order, the door last; owned by ownedItems_
     std::unique_ptr<TiledMap> map;
-    ct::RefPtr<ct::Layer> shadeLayer;
+    ct::RefPtr<StartShade> shadeLayer;
     int bigCheeseTotal = 0;
     Items* door = nullptr;
     float followWidth = 0, followHeight = 0;

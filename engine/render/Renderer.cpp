@@ -596,6 +596,14 @@ void Renderer::drawQuads(Texture& texture, const QuadSource& source, std::span<c
     }
 }
 
+void Renderer::copyPixels(Texture& texture, int x, int y, std::uint8_t opacity) {
+    if (!texture.valid() || opacity == 0 || !texture.ready()) return;
+    texture.setModulation({255, 255, 255}, opacity, true);
+    const SDL_Rect dst{x, y, texture.width(), texture.height()};
+    ++drawCalls_;
+    SDL_RenderCopy(renderer_, texture.sdl(), nullptr, &dst);
+}
+
 void Renderer::fillQuad(Size size, const Affine& toDesign, Color4B color) {
     if (color.a == 0 || size.width <= 0 || size.height <= 0) return;
     const Affine m = projection_ * toDesign;

@@ -53,6 +53,10 @@ class Renderer {
     void drawQuads(Texture& texture, const QuadSource& source, std::span<const Rect> rects,
                    const Affine& toDesign, Color3B color, std::uint8_t opacity);
 
+    // All of `texture` pixel for pixel, its top-left corner at pixel (x, y) of the current target,
+    // blended at `opacity` (pictures composed at the target's own scale).
+    void copyPixels(Texture& texture, int x, int y, std::uint8_t opacity = 255);
+
     // Limits drawing on the current target to `rect` (design units of the target), until
     // clearClip or a change of target.
     void setClip(Rect rect);
