@@ -17,6 +17,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/system/BrowserStorage.h"
 
 namespace ct {
 namespace {
@@ -404,6 +405,7 @@ bool Settings::save() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    keepInBrowserStorage();
     return true;
 }
 
