@@ -110,15 +110,15 @@ class Run {
 
   private:
     void watch() {
-        if (!game_ || !game_->mouse || game_->mouse->hidden || game_->mouse->inTube) return;
-        const ct::Vec2 m = game_->mouse->getPosition();
+        if (!game_ || !game_->mouse() || game_->mouse()->hidden || game_->mouse()->inTube) return;
+        const ct::Vec2 m = game_->mouse()->getPosition();
         auto look = [&](const Cat& cat) {
             const float d = cat.getPosition().distance(m);
             if (closest_ < 0 || d < closest_) closest_ = d;
         };
-        for (auto& cat : game_->cats) look(*cat);
-        for (auto& cat : game_->secondCats) look(*cat);
-        if (game_->heroCat) look(*game_->heroCat);
+        for (auto& cat : game_->cats()) look(*cat);
+        for (auto& cat : game_->secondCats()) look(*cat);
+        if (game_->heroCat()) look(*game_->heroCat());
     }
 
     GameScene* game_ = nullptr;
@@ -160,7 +160,7 @@ struct Floor {
     }
 
     explicit Floor(const GameScene& game) {
-        map = game.map.get();
+        map = &game.map();
         width = map->width;
         height = map->height;
         tile = map->tileSize;
@@ -175,7 +175,7 @@ struct Floor {
                 }
             }
         }
-        for (Items* it : game.items) {
+        for (Items* it : game.items()) {
             const Cell p = cellOf(it->position);
             if (!inside(p)) continue;
             switch (it->kind) {
@@ -248,7 +248,7 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
         Items* here = floor.itemAt(p);
         if (here && game::isTubeKind(here->kind) && !(p == from)) {
             // Entered on the way: the ride goes on from the other tubes of its colour.
-            for (Items* other : game.items) {
+            for (Items* other : game.items()) {
                 if (other == here || other->kind != here->kind) continue;
                 const auto out = floor.tubeExit(*other);
                 if (!out || floor.blocked(*out) || floor.hazard[std::size_t(floor.at(*out))] == 1) continue;
@@ -351,21 +351,21 @@ ct::Vec2 aimFor(const Floor& floor, const VellSplinePath& capture, ct::Vec2 last
 
 bool anyCatChasing(GameScene& game) {
     bool chased = false;
-    for (auto& cat : game.cats) chased = chased || cat->chasing || cat->pouncing;
-    for (auto& cat : game.secondCats) chased = chased || cat->chasing || cat->pouncing;
+    for (auto& cat : game.cats()) chased = chased || cat->chasing || cat->pouncing;
+    for (auto& cat : game.secondCats()) chased = chased || cat->chasing || cat->pouncing;
     return chased;
 }
 
 float closestCatNow(GameScene& game) {
     float best = -1;
-    const Mouse& m = *game.mouse;
+    const Mouse& m = *game.mouse();
     if (m.hidden || m.inTube) return best;
     auto look = [&](const Cat& cat) {
         const float d = Actor::getDistance(cat.getPosition(), m.getPosition());
         if (best < 0 || d < best) best = d;
     };
-    for (auto& cat : game.cats) look(*cat);
-    for (auto& cat : game.secondCats) look(*cat);
+    for (auto& cat : game.cats()) look(*cat);
+    for (auto& cat : game.secondCats()) look(*cat);
     return best;
 }
 
@@ -387,15 +387,15 @@ class Player {
 
     bool failedNow() {
         GameScene& g = *run_.game();
-        if (g.deaths() > 0 || g.mouse->dying || g.mouse->isCaught) return true;
-        return g.gui->secondsLeft < 2 && g.gui->secondsElapsed > 5;
+        if (g.deaths() > 0 || g.mouse()->dying || g.mouse()->isCaught) return true;
+        return g.gui()->secondsLeft < 2 && g.gui()->secondsElapsed > 5;
     }
 
     // One frame, closing the second tutorial hint when it is up.
     void frame() {
         GameScene& g = *run_.game();
-        if (tutorial_ && g.tutorialMenu2 && g.tutorialMenu2->isEnabled() && g.tutorialBalloon2 &&
-            g.tutorialBalloon2->isVisible() && !hintTapped_) {
+        if (tutorial_ && g.tutorial().menu2() && g.tutorial().menu2()->isEnabled() &&
+            g.tutorial().balloon2() && g.tutorial().balloon2()->isVisible() && !hintTapped_) {
             run_.add(std::to_string(run_.frame()) + " tap button hint2\n");
             hintTapped_ = true;
         }
@@ -406,7 +406,7 @@ class Player {
     bool settle(int limit = 600) {
         for (int i = 0; i < limit; ++i) {
             GameScene& g = *run_.game();
-            if (!g.frozen && !g.paused && !g.gui->paused && !g.tutorialShown) return true;
+            if (!g.frozen() && !g.paused() && !g.gui()->paused && !g.tutorialShown()) return true;
             frame();
             if (failedNow()) return false;
         }
@@ -417,7 +417,7 @@ class Player {
         for (int i = 0; i < frames; ++i) {
             frame();
             if (failedNow()) return false;
-            if (run_.game()->levelWon) return true;
+            if (run_.game()->levelWon()) return true;
         }
         return true;
     }
@@ -427,7 +427,7 @@ class Player {
             GameScene& g = *run_.game();
             std::fprintf(stderr, "  leg failed (%d) at frame %llu: mouse (%.0f, %.0f) deaths %d chased %d\n",
                          where, static_cast<unsigned long long>(run_.frame()),
-                         double(g.mouse->getPosition().x), double(g.mouse->getPosition().y), g.deaths(),
+                         double(g.mouse()->getPosition().x), double(g.mouse()->getPosition().y), g.deaths(),
                          int(anyCatChasing(g)));
         }
         return LegEnd::Failed;
@@ -438,7 +438,7 @@ class Player {
         if (!settle()) return fail(1);
         if (!wait(leg.waitBefore)) return fail(2);
         if (!settle()) return fail(3);
-        const Cell from = floor.cellOf(g.mouse->getPosition());
+        const Cell from = floor.cellOf(g.mouse()->getPosition());
         std::vector<Step> path = findPath(floor, g, from, leg.goal);
         // Past a trap in a corridor only a diagonal step goes.
         if (path.empty()) path = findPath(floor, g, from, leg.goal, true);
@@ -460,7 +460,7 @@ class Player {
             };
             while (end + 1 < path.size() && !path[end + 1].ride && !hidesAt(end)) ++end;
             // path[i..end] walked; path[end + 1] (if any) is reached by riding from path[end].
-            const ct::Vec2 start = g.mouse->getPosition();
+            const ct::Vec2 start = g.mouse()->getPosition();
             ct::Vec2 last = start;
             std::uint64_t f = run_.frame();
             std::ostringstream out;
@@ -480,14 +480,14 @@ class Player {
             const bool intoTube = stopItem && game::isTubeKind(stopItem->kind) && end + 1 < path.size();
             const int budget = int(end - i + 1) * 80 + 240;
             bool arrived = false;
-            ct::Vec2 before = g.mouse->getPosition();
+            ct::Vec2 before = g.mouse()->getPosition();
             int standing = 0;
             for (int k = 0; k < budget; ++k) {
                 frame();
                 if (failedNow()) return fail(7);
-                if (g.levelWon) return LegEnd::Won;
+                if (g.levelWon()) return LegEnd::Won;
                 if (intoTube) {
-                    if (g.mouse->inTube) {
+                    if (g.mouse()->inTube) {
                         arrived = true;
                         break;
                     }
@@ -496,11 +496,11 @@ class Player {
                 if (run_.frame() < f) continue;
                 // A route's segments end on their last dot, a little short of the drawn point:
                 // the walk is over when the mouse stands still.
-                const ct::Vec2 now = g.mouse->getPosition();
-                standing = now.distance(before) < 0.01f && !g.frozen && !g.paused ? standing + 1 : 0;
+                const ct::Vec2 now = g.mouse()->getPosition();
+                standing = now.distance(before) < 0.01f && !g.frozen() && !g.paused() ? standing + 1 : 0;
                 before = now;
-                const bool still = (!g.mouse->walking && g.mouse->pathMarkers.empty()) || standing >= 3;
-                if (still || g.mouse->hidden || g.mouse->inTube) {
+                const bool still = (!g.mouse()->walking && g.mouse()->pathMarkers.empty()) || standing >= 3;
+                if (still || g.mouse()->hidden || g.mouse()->inTube) {
                     arrived = now.distance(floor.centre(stop)) < float(floor.tile) * 0.6f;
                     break;
                 }
@@ -508,8 +508,8 @@ class Player {
             if (!arrived) {
                 // The capture kept fewer points than drawn (a wall's push, a snap): draw
                 // again from where the mouse stands.
-                if (++replans > 3 || g.mouse->hidden || g.mouse->inTube) return fail(8);
-                const Cell here = floor.cellOf(g.mouse->getPosition());
+                if (++replans > 3 || g.mouse()->hidden || g.mouse()->inTube) return fail(8);
+                const Cell here = floor.cellOf(g.mouse()->getPosition());
                 path = findPath(floor, g, here, leg.goal);
                 if (path.empty()) path = findPath(floor, g, here, leg.goal, true);
                 if (path.empty()) return fail(18);
@@ -525,7 +525,7 @@ class Player {
                 for (int k = 0; k < 120; ++k) {
                     frame();
                     if (failedNow()) return fail(10);
-                    if (!g.mouse->inTube) {
+                    if (!g.mouse()->inTube) {
                         out2 = true;
                         break;
                     }
@@ -536,11 +536,11 @@ class Player {
                 i = end + 1;
             }
         }
-        if (leg.kind == Leg::Kind::Tube && g.mouse->inTube) {
+        if (leg.kind == Leg::Kind::Tube && g.mouse()->inTube) {
             // A ride the leg names: out by the tube whose exit is the leg's.
             Items* exit = nullptr;
             Items* entered = floor.itemAt(leg.goal);
-            for (Items* it : g.items) {
+            for (Items* it : g.items()) {
                 if (!entered || it == entered || it->kind != entered->kind) continue;
                 const auto out = floor.tubeExit(*it);
                 if (out && (!leg.tubeExit || *out == *leg.tubeExit)) exit = it;
@@ -552,20 +552,20 @@ class Player {
             for (int k = 0; k < 120 && !left; ++k) {
                 frame();
                 if (failedNow()) return fail(13);
-                left = !g.mouse->inTube;
+                left = !g.mouse()->inTube;
             }
             if (!left) return fail(14);
         }
         if (leg.kind == Leg::Kind::Door) {
-            for (int k = 0; k < 240 && !g.levelWon; ++k) {
+            for (int k = 0; k < 240 && !g.levelWon(); ++k) {
                 frame();
                 if (failedNow()) return fail(15);
             }
-            return g.levelWon ? LegEnd::Won : fail(99);
+            return g.levelWon() ? LegEnd::Won : fail(99);
         }
-        if (leg.kind == Leg::Kind::Hide && !g.mouse->hidden) return fail(16);
+        if (leg.kind == Leg::Kind::Hide && !g.mouse()->hidden) return fail(16);
         if (!wait(leg.hold)) return fail(17);
-        return g.levelWon ? LegEnd::Won : LegEnd::Done;
+        return g.levelWon() ? LegEnd::Won : LegEnd::Done;
     }
 
     void setCapture(const TiledMap* map) { capture_.map = const_cast<TiledMap*>(map); }
@@ -690,7 +690,7 @@ struct Search {
             auto run = replay(prefix, at);
             if (!run) return false;
             Player player(*run, world == game::kTutorialWorld);
-            player.setCapture(run->game()->map.get());
+            player.setCapture(&run->game()->map());
             Leg later = leg;
             later.waitBefore += late;
             const Floor here(*run->game());
@@ -718,8 +718,8 @@ struct Search {
         if (tracing()) {
             GameScene& g = *run->game();
             std::fprintf(stderr, "  replayed to %llu: mouse (%.1f, %.1f) deaths %d\n",
-                         static_cast<unsigned long long>(at), double(g.mouse->getPosition().x),
-                         double(g.mouse->getPosition().y), g.deaths());
+                         static_cast<unsigned long long>(at), double(g.mouse()->getPosition().x),
+                         double(g.mouse()->getPosition().y), g.deaths());
         }
         return run;
     }
@@ -727,8 +727,8 @@ struct Search {
     // The items still to eat, nearest first by path.
     static std::vector<Items*> remaining(GameScene& g, const Floor& floor) {
         std::vector<std::pair<std::size_t, Items*>> left;
-        const Cell from = floor.cellOf(g.mouse->getPosition());
-        for (Items* it : g.items) {
+        const Cell from = floor.cellOf(g.mouse()->getPosition());
+        for (Items* it : g.items()) {
             if ((it->kind != Items::kCheese && it->kind != Items::kBigCheese) || !it->node->isVisible())
                 continue;
             const auto path = findPath(floor, g, from, floor.cellOf(it->position));
@@ -751,10 +751,10 @@ struct Search {
         // Hiding places near the mouse, to let a cat go by: in a fair search they come early,
         // between the waits, since waiting in the open is what lets a cat come near.
         std::vector<std::pair<float, Items*>> hides;
-        for (Items* it : g.items) {
+        for (Items* it : g.items()) {
             if (it->kind != Items::kVase && it->kind != Items::kPlant) continue;
-            if (it->id == g.mouse->hidingItem) continue;
-            hides.push_back({it->position.distance(g.mouse->getPosition()), it});
+            if (it->id == g.mouse()->hidingItem) continue;
+            hides.push_back({it->position.distance(g.mouse()->getPosition()), it});
         }
         std::sort(hides.begin(), hides.end(), [](auto& a, auto& b) { return a.first < b.first; });
         std::vector<Leg> hiding;
@@ -772,7 +772,7 @@ struct Search {
             for (int w : kWaits) {
                 Leg leg;
                 leg.kind = Leg::Kind::Door;
-                leg.goal = floor.cellOf(g.door->position);
+                leg.goal = floor.cellOf(g.door()->position);
                 leg.waitBefore = w;
                 candidates.push_back(leg);
             }
@@ -802,7 +802,7 @@ struct Search {
             }
             fresh = false;
             Player player(*run, world == game::kTutorialWorld);
-            player.setCapture(run->game()->map.get());
+            player.setCapture(&run->game()->map());
             const Floor here(*run->game());
             run->resetClosest();
             const LegEnd end = player.play(here, leg);
@@ -837,8 +837,8 @@ struct Search {
             if (tracing()) {
                 GameScene& g2 = *run->game();
                 std::fprintf(stderr, "  leg done at %llu: mouse (%.1f, %.1f) deaths %d\n",
-                             static_cast<unsigned long long>(now), double(g2.mouse->getPosition().x),
-                             double(g2.mouse->getPosition().y), g2.deaths());
+                             static_cast<unsigned long long>(now), double(g2.mouse()->getPosition().x),
+                             double(g2.mouse()->getPosition().y), g2.deaths());
             }
             if (dfs(std::move(run), text, now, depth + 1)) return true;
         }
@@ -851,11 +851,11 @@ std::string Search::find(const std::string& sourceMap) {
         ++runs;
         auto run = std::make_unique<Run>(world, level);
         if (!run->game()) return {};
-        const std::vector<Leg> legs = routeLegs(sourceMap, run->game()->map->height);
+        const std::vector<Leg> legs = routeLegs(sourceMap, run->game()->map().height);
         if (!legs.empty()) {
             run->add(opening());
             Player player(*run, world == game::kTutorialWorld);
-            player.setCapture(run->game()->map.get());
+            player.setCapture(&run->game()->map());
             const Floor floor(*run->game());
             LegEnd end = LegEnd::Done;
             for (const Leg& leg : legs) {
@@ -974,33 +974,34 @@ bool LevelSolver::measure(const std::string& script, SolverResult& into, std::st
     GameScene& g = *run.game();
     float closest = -1;
     const std::uint64_t limit = 60 * 60 * 6;
-    while (!g.levelWon && run.frame() < limit && !run.ended()) {
+    while (!g.levelWon() && run.frame() < limit && !run.ended()) {
         run.step();
         const float d = closestCatNow(g);
         if (d >= 0 && (closest < 0 || d < closest)) {
             closest = d;
             if (tracing()) {
-                std::fprintf(
-                    stderr, "  closest %.1f at frame %llu: mouse (%.0f, %.0f) hidden %d touchEnded %d\n",
-                    double(d), static_cast<unsigned long long>(run.frame()), double(g.mouse->getPosition().x),
-                    double(g.mouse->getPosition().y), int(g.mouse->hidden), int(g.mouse->touchJustEnded));
+                std::fprintf(stderr,
+                             "  closest %.1f at frame %llu: mouse (%.0f, %.0f) hidden %d touchEnded %d\n",
+                             double(d), static_cast<unsigned long long>(run.frame()),
+                             double(g.mouse()->getPosition().x), double(g.mouse()->getPosition().y),
+                             int(g.mouse()->hidden), int(g.mouse()->touchJustEnded));
             }
         }
     }
-    if (!g.levelWon) {
+    if (!g.levelWon()) {
         why = "the level is not won";
         return false;
     }
-    const int total = int(g.map->cheeses.size());
-    const bool all = g.mouse->crumbCount == total;
+    const int total = int(g.map().cheeses.size());
+    const bool all = g.mouse()->crumbCount == total;
     if (!all || g.deaths() != 0) {
-        why = "won with " + std::to_string(g.mouse->crumbCount) + "/" + std::to_string(total) +
+        why = "won with " + std::to_string(g.mouse()->crumbCount) + "/" + std::to_string(total) +
               " small cheese and " + std::to_string(g.deaths()) + " deaths";
         return false;
     }
     into.solved = true;
     into.frames = run.frame();
-    into.secondsLeft = g.gui->secondsLeft;
+    into.secondsLeft = g.gui()->secondsLeft;
     into.closestCat = closest;
     char header[256];
     std::snprintf(header, sizeof header,
@@ -1021,23 +1022,23 @@ bool LevelSolver::greedyWins(std::string& how) const {
     const bool tutorial = world_ == game::kTutorialWorld;
     run.add(tutorial ? "0 tap button hint\n" : "");
     Player player(run, tutorial);
-    player.setCapture(run.game()->map.get());
+    player.setCapture(&run.game()->map());
     GameScene& g = *run.game();
-    const int total = int(g.map->cheeses.size());
-    for (std::size_t legs = 0; legs <= g.items.size(); ++legs) {
+    const int total = int(g.map().cheeses.size());
+    for (std::size_t legs = 0; legs <= g.items().size(); ++legs) {
         const Floor floor(g);
         const auto left = Search::remaining(g, floor);
         Leg leg;
         leg.kind = left.empty() ? Leg::Kind::Door : Leg::Kind::Eat;
-        leg.goal = floor.cellOf(left.empty() ? g.door->position : left.front()->position);
+        leg.goal = floor.cellOf(left.empty() ? g.door()->position : left.front()->position);
         const LegEnd end = player.play(floor, leg);
         if (end == LegEnd::Failed) {
-            how = "lost on the way (" + std::to_string(g.mouse->crumbCount) + "/" + std::to_string(total) +
+            how = "lost on the way (" + std::to_string(g.mouse()->crumbCount) + "/" + std::to_string(total) +
                   " cheese, " + std::to_string(g.deaths()) + " deaths)";
             return false;
         }
-        if (end == LegEnd::Won || g.levelWon) {
-            const int stars = GameScene::starsFor(g.mouse->crumbCount, total);
+        if (end == LegEnd::Won || g.levelWon()) {
+            const int stars = LevelRules::starsFor(g.mouse()->crumbCount, total);
             how = "won with " + std::to_string(stars) + " stars, " + std::to_string(g.deaths()) + " deaths";
             return stars == 3 && g.deaths() == 0;
         }
