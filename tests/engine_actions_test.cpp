@@ -6,6 +6,10 @@
 #include "engine/scene/Node.h"
 #include "support/Headless.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace ct::test {
 namespace {
 
@@ -170,6 +174,33 @@ TEST_F(Actions, RepeatForeverAndBlink) {
     }
     EXPECT_NEAR(hidden, 30, 2);
     EXPECT_TRUE(blinker->isVisible());
+}
+
+// Update call-backs run by priority, lowest first, then in the order they were scheduled;
+// scheduling a node again moves it to its new priority.
+TEST_F(Actions, UpdatesRunByPriorityThenByOrder) {
+    struct Recorder : Node {
+        std::vector<char>* log = nullptr;
+        char name = 0;
+        void update(float) override { log->push_back(name); }
+    };
+    std::vector<char> log;
+    std::vector<RefPtr<Recorder>> nodes;
+    const std::pair<char, int> schedule[] = {{'a', 5}, {'b', -1}, {'c', 0}, {'d', -1}, {'e', 5}};
+    for (const auto& [name, priority] : schedule) {
+        RefPtr<Recorder> node = make<Recorder>();
+        node->log = &log;
+        node->name = name;
+        scene()->addChild(node);
+        node->scheduleUpdate(priority);
+        nodes.push_back(node);
+    }
+    frames(1);
+    EXPECT_EQ(std::string(log.begin(), log.end()), "bdcae");
+    log.clear();
+    nodes[0]->scheduleUpdate(-2);
+    frames(1);
+    EXPECT_EQ(std::string(log.begin(), log.end()), "abdce");
 }
 
 TEST_F(Actions, OffStageNodesWaitUntilTheyEnter) {

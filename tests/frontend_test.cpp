@@ -445,6 +445,27 @@ TEST_F(FrontEnd, LevelOneNeverAsksAndBackClosesTheGrid) {
     EXPECT_EQ(levelStarts, (std::vector<std::pair<int, int>>{{1, 0}}));
 }
 
+// Level 2 is the first that can be locked: it asks for a star on level 1.
+TEST_F(FrontEnd, LevelTwoWaitsForAStarOnLevelOne) {
+    MenuScene* m = showMenu();
+    tap("play");
+    tap("tutorial");
+    seconds(1.0);
+    tap("level2");
+    EXPECT_EQ(m->textLabel->string(), LocalizedString("0016"));
+    seconds(1.4);
+    EXPECT_TRUE(levelStarts.empty());
+
+    giveStars(1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    m = showMenu();
+    tap("play");
+    tap("tutorial");
+    seconds(1.0);
+    tap("level2");
+    seconds(1.4);
+    EXPECT_EQ(levelStarts, (std::vector<std::pair<int, int>>{{1, 1}}));
+}
+
 TEST_F(FrontEnd, AGridThatCannotStartItsLevelComesBack) {
     SceneFlow::level = [] { return RefPtr<Scene>(); };
     MenuScene* m = showMenu();

@@ -265,6 +265,35 @@ TEST_F(GameSceneTest, SnapTrapAndRaisedSpikesInOneFrameStartOneDefeat) {
     EXPECT_FALSE(game().mouse->dying);
 }
 
+// Spikes kill only while raised: once they are down again the mouse walks over them and
+// may stand on them until they rise.
+TEST_F(GameSceneTest, LoweredSpikesAreHarmless) {
+    ASSERT_TRUE(play(9,
+                     {
+                         "##########",  //
+                         "#.......D#",  // row 3
+                         "#.M..S...#",  // row 2
+                         "#........#",  // row 1
+                         "##########",
+                     }));
+    Items& spikes = *game().items[0];
+    ASSERT_EQ(spikes.kind, Items::kSpikesRising);
+    ASSERT_TRUE(run_.runUntil([&] { return spikes.spikesUp; }, 60 * 6));  // after the spotlight
+    ASSERT_TRUE(run_.runUntil([&] { return !spikes.spikesUp; }, 60 * 8));
+    std::uint64_t f = run_.frame() + 1;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 2), cell(7, 2)})));
+    ASSERT_TRUE(run_.runUntil([&] { return game().mouse->getPosition().x > cell(6, 2).x; }, 60 * 3));
+    EXPECT_FALSE(spikes.spikesUp);
+    f = run_.frame() + 1;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(7, 2), cell(5, 2)})));
+    ASSERT_TRUE(run_.runUntil([&] { return spikes.touches(game().mouse->toucher()); }, 60 * 2));
+    EXPECT_FALSE(spikes.spikesUp);
+    EXPECT_EQ(run_.count("death"), 0) << run_.json();
+    ASSERT_TRUE(run_.runUntil([&] { return spikes.spikesUp; }, 60 * 8));
+    run_.runTo(run_.frame() + 2);
+    EXPECT_EQ(run_.events("\"cause\": \"spikes\"").size(), 1u) << run_.json();
+}
+
 TEST_F(GameSceneTest, CountdownReachingZeroInsideATubeEndsTheRun) {
     ASSERT_TRUE(play(6, kTubeRoom));
     std::uint64_t f = 2;
