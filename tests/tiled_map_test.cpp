@@ -2,9 +2,11 @@
 // waypoint graph, neighbour order, and refusal of every kind of broken file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "Classes/level/TiledMap.h"
 #include "engine/core/Log.h"
@@ -277,3 +279,25 @@ TEST(TiledMapRead, TheIntactBaseAndTrailingBytesAreAccepted) {
 }
 
 }  // namespace
+
+// The one answer to "which cell is this point on" and "is that cell blocked".
+TEST(TiledMapCells, FarOrBrokenPointsHaveNoCellAndTheOutsideIsBlocked) {
+    MapFileFixture fixture(3, 2, 64);
+    fixture.set(1, 0, 1);  // file row 0: grid row 1
+    TiledMap map;
+    ASSERT_TRUE(load(map, fixture));
+    for (const float v : {1e30f, -1e30f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(v);
+        EXPECT_FALSE(map.contains(map.cellOf({v, 10})));
+        EXPECT_FALSE(map.contains(map.cellOf({10, v})));
+        EXPECT_TRUE(map.blocked(map.cellOf({v, v})));
+    }
+    EXPECT_TRUE(map.blocked(1, 1));
+    EXPECT_FALSE(map.blocked(1, 0));
+    for (const TiledMap::Cell off : {TiledMap::Cell{-1, 0}, {3, 0}, {0, -1}, {0, 2}}) {
+        EXPECT_TRUE(map.blocked(off)) << off.column << "," << off.row;
+        EXPECT_EQ(map.nodeAt(off), nullptr);
+    }
+    EXPECT_EQ(map.centreOf(2, 1), ct::Vec2(128, 64));
+    EXPECT_EQ(TiledMap::cellIndex(100, 0), TiledMap::kFarOutside);  // no tile size, no cell
+}

@@ -128,9 +128,7 @@ ct::Vec2 Actor::getPosition() const {
 
 ct::Vec2 Actor::getPositionTile() const {
     if (!map || map->tileSize <= 0) return {};
-    const ct::Vec2 p = getPosition();
-    const float t = static_cast<float>(map->tileSize);
-    return {static_cast<float>(static_cast<int>(p.x / t)), static_cast<float>(static_cast<int>(p.y / t))};
+    return map->tileOf(getPosition());
 }
 
 bool Actor::raytrace(int x0, int y0, int x1, int y1) const {
@@ -334,13 +332,7 @@ void Actor::floorStep(float dt) {
     touchEndTimer += dt;
 
     if (!map || map->tileSize <= 0) return;
-    const ct::Vec2 tile = getPositionTile();
-    const int c = static_cast<int>(tile.x);
-    const int r = static_cast<int>(tile.y);
-    if (c < 0 || r < 0 || static_cast<std::size_t>(c) >= map->grid.size()) return;
-    const auto& column = map->grid[static_cast<std::size_t>(c)];
-    if (static_cast<std::size_t>(r) >= column.size()) return;
-    const AstarNode* cell = column[static_cast<std::size_t>(r)];
+    const AstarNode* cell = map->nodeAt(map->cellOf(getPosition()));
     if (!cell) return;
 
     const bool leaving = cell->kind == 0 && onSlowFloor;
@@ -583,11 +575,11 @@ void Actor::isInOil() {
         const ct::Vec2 dir{static_cast<float>(std::sin(theta)), static_cast<float>(std::cos(theta))};
         const ct::Vec2 slideTo = p + dir * (3 * t);
         const ct::Vec2 check = slideTo + dir * (4 * t);
-        const auto cell = [t](float v) { return static_cast<int>(v / t); };
         // A check point left of or below the room truncates toward the grid; it still lies
         // outside, so it counts as blocked.
         if (check.x < 0 || check.y < 0) continue;
-        if (raytrace(cell(p.x), cell(p.y), cell(check.x), cell(check.y))) continue;
+        const TiledMap::Cell from = map->cellOf(p), to = map->cellOf(check);
+        if (raytrace(from.column, from.row, to.column, to.row)) continue;
         target = slideTo;
         for (PngPath* segment : pathMarkers) segment->clean();
         markerPool.cleanAll();

@@ -197,9 +197,8 @@ float Cat::tile() const {
 }
 
 ct::Vec2 Cat::cellOf(ct::Vec2 p) const {
-    const float t = tile();
-    if (t <= 0) return {};
-    return {std::trunc(p.x / t), std::trunc(p.y / t)};
+    if (tile() <= 0) return {};
+    return map->tileOf(p);
 }
 
 void Cat::playSound(const char* name) {
@@ -667,20 +666,19 @@ void Cat::getAllTileInRadius(float x, float y, float r, std::vector<ct::Vec2>& o
     out.clear();
     if (!map || map->tileSize <= 0 || map->width <= 0 || map->height <= 0) return;
     const float t = tile();
-    const auto range = [t, r](float v, std::int32_t count, int& first, int& last) {
-        const float low = std::max(0.0f, v - r) / t;
-        const float high = std::min(v + r, t * static_cast<float>(count)) / t;
-        if (!(high >= 0.0f) || !(low < static_cast<float>(count))) return false;
-        first = static_cast<int>(low);
-        last = std::min(static_cast<int>(high), count - 1);
+    const auto range = [this, t, r](float v, std::int32_t count, int& first, int& last) {
+        const float low = std::max(0.0f, v - r);
+        const float high = std::min(v + r, t * static_cast<float>(count));
+        if (!(high >= 0.0f) || !(low < t * static_cast<float>(count))) return false;
+        first = map->cellIndex(low);
+        last = std::min(map->cellIndex(high), count - 1);
         return first <= last;
     };
     int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
     if (!range(x, map->width, c0, c1) || !range(y, map->height, r0, r1)) return;
     for (int c = c0; c <= c1; ++c) {
         for (int w = r0; w <= r1; ++w) {
-            const AstarNode* node = pathsearch::nodeAtCell(*map, c, w);
-            if (node && node->kind == 1) out.push_back({static_cast<float>(c), static_cast<float>(w)});
+            if (map->blocked(c, w)) out.push_back({static_cast<float>(c), static_cast<float>(w)});
         }
     }
 }

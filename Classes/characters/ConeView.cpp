@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "Classes/characters/Actor.h"
-#include "Classes/search/PathSearch.h"
 
 void ConeView::angleIsChanged(float angle) {
     const float a = angle * std::numbers::pi_v<float> / 180.0f;
@@ -41,8 +40,7 @@ bool ConeView::raytrace(int x0, int y0, int x1, int y1, const TiledMap* map) {
     int err = dx - dy;
     int x = x0, y = y0;
     for (int n = 1 + dx + dy; n > 0; --n) {
-        const AstarNode* cell = pathsearch::nodeAtCell(*map, x, y);
-        if (!cell || cell->kind == 1) return true;
+        if (map->blocked(x, y)) return true;
         if (err > 0) {
             x += sx;
             err -= 2 * dy;
@@ -56,17 +54,10 @@ bool ConeView::raytrace(int x0, int y0, int x1, int y1, const TiledMap* map) {
 
 bool ConeView::canActorSeeIt(ct::Vec2 from, ct::Vec2 target, const TiledMap* map) {
     if (!map || map->tileSize <= 0) return true;
-    const float t = static_cast<float>(map->tileSize);
-    // Far outside the grid the cell number would not fit an int: the view is blocked there.
-    const auto cell = [t](float v, int& out) {
-        const float c = v / t;
-        if (!(c > -1.0f && c < 1.0e6f)) return false;
-        out = static_cast<int>(c);
-        return true;
-    };
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!cell(from.x, x0) || !cell(from.y, y0) || !cell(target.x, x1) || !cell(target.y, y1)) return true;
-    return raytrace(x0, y0, x1, y1, map);
+    // An end off the grid (far off, or not a number, too) is a blocked cell: the view stops there.
+    const TiledMap::Cell a = map->cellOf(from), b = map->cellOf(target);
+    if (!map->contains(a) || !map->contains(b)) return true;
+    return raytrace(a.column, a.row, b.column, b.row, map);
 }
 
 bool ConeView::isInsideView(ct::Vec2 apex, ct::Vec2 target, const TiledMap* map) const {

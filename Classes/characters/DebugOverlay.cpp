@@ -77,6 +77,9 @@ class DebugOverlay::Canvas : public ct::Node {
   protected:
     void draw(ct::Renderer& r, const ct::Affine& m, std::uint8_t) override {
         const float t = static_cast<float>(map_.tileSize);
+        const auto centre = [this](const AstarNode* node) {
+            return map_.centreOf(static_cast<int>(node->tile.x), static_cast<int>(node->tile.y));
+        };
         for (const Waypoint* w : map_.waypoints) {
             for (const Waypoint* link : w->links) {
                 if (link->id > w->id) line(r, m, w->position, link->position, kLine, kLink);
@@ -96,7 +99,7 @@ class DebugOverlay::Canvas : public ct::Node {
                 line(r, m, p, p + cone->rightEdge, kLine, kCone);
                 line(r, m, p + cone->leftEdge, p + cone->rightEdge, kLine, kCone);
             }
-            for (const AstarNode* node : cat->pathCells()) square(r, m, node->tile * t, t / 4, kPath);
+            for (const AstarNode* node : cat->pathCells()) square(r, m, centre(node), t / 4, kPath);
             if (cat->target) line(r, m, p, *cat->target, kLine, kHeading);
             circle(r, m, p, cat->radius, kCatBody);
             const int state = static_cast<int>(cat->state());

@@ -43,12 +43,7 @@ ct::RefPtr<ct::Animation> animation(std::initializer_list<const char*> names, do
 }
 
 bool isOpen(const TiledMap& map, int column, int row) {
-    if (column < 0 || row < 0 || column >= map.width || row >= map.height) return false;
-    if (std::size_t(column) >= map.grid.size() || std::size_t(row) >= map.grid[std::size_t(column)].size()) {
-        return false;
-    }
-    const AstarNode* cell = map.grid[std::size_t(column)][std::size_t(row)];
-    return cell && cell->kind != 1;
+    return !map.blocked(column, row);
 }
 
 }  // namespace
@@ -145,7 +140,7 @@ ct::Vec2 Items::getPosition() const {
 
 ct::Vec2 Items::getPositionTile() const {
     if (tileSize == 0) return {};
-    return getPosition() / float(tileSize);
+    return getPosition() / float(tileSize);  // in tile units (not the room's cell rule)
 }
 
 bool Items::touches(const ItemToucher& who) const {
@@ -286,8 +281,8 @@ void Items::performTubeExit(TiledMap* map, const ItemToucher& mouse) {
     blinkLevel = 255;
     tubeActive = false;
     if (!map || tileSize <= 0 || !mouse.effects) return;
-    const int c = int(position.x / float(tileSize));
-    const int r = int(position.y / float(tileSize));
+    const int c = map->cellIndex(position.x);
+    const int r = map->cellIndex(position.y);
     auto blocked = [&](int column, int row) { return !isOpen(*map, column, row); };
     if (blocked(c - 1, r) && blocked(c + 1, r)) {
         mouse.effects->exitTube(c, blocked(c, r - 1) ? r + 3 : r - 3);

@@ -1,6 +1,7 @@
 #include "Classes/level/TiledMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unordered_set>
 
@@ -368,4 +369,34 @@ std::int32_t TiledMap::convertCharInt(const std::uint8_t* bytes) {
     const std::uint32_t value = std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) |
                                 (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24);
     return static_cast<std::int32_t>(value);
+}
+
+int TiledMap::cellIndex(float v, int tileSize) {
+    if (tileSize <= 0) return kFarOutside;
+    const float c = std::trunc(v / static_cast<float>(tileSize));
+    // Far beyond any grid the number would not fit an int.
+    if (!(std::fabs(c) < 1.0e7f)) return kFarOutside;
+    return static_cast<int>(c);
+}
+
+ct::Vec2 TiledMap::tileOf(ct::Vec2 p) const {
+    const Cell cell = cellOf(p);
+    return {static_cast<float>(cell.column), static_cast<float>(cell.row)};
+}
+
+ct::Vec2 TiledMap::centreOf(int column, int row) const {
+    return {static_cast<float>(column) * static_cast<float>(tileSize),
+            static_cast<float>(row) * static_cast<float>(tileSize)};
+}
+
+AstarNode* TiledMap::nodeAt(int column, int row) const {
+    if (!contains(column, row) || static_cast<std::size_t>(column) >= grid.size()) return nullptr;
+    const auto& cells = grid[static_cast<std::size_t>(column)];
+    if (static_cast<std::size_t>(row) >= cells.size()) return nullptr;
+    return cells[static_cast<std::size_t>(row)];
+}
+
+bool TiledMap::blocked(int column, int row) const {
+    const AstarNode* node = nodeAt(column, row);
+    return !node || node->kind == 1;
 }

@@ -46,14 +46,45 @@ class TiledMap {
     // The little-endian signed 32-bit integer at bytes[0..3].
     static std::int32_t convertCharInt(const std::uint8_t* bytes);
 
+    // A cell of the grid by column and row, row 0 at the bottom.
+    struct Cell {
+        int column = 0;
+        int row = 0;
+        bool operator==(const Cell&) const = default;
+    };
+    // What cellIndex gives for a coordinate beyond any grid, or not a number: no grid holds it,
+    // and a grid walk toward it does its sums without overflow.
+    static constexpr int kFarOutside = -(1 << 26);
+
+    // The one rule for the cell a scene point lies on; everything that turns a point into a
+    // cell (strokes, sight, the floor under a character, items, tools) asks here, so they all
+    // agree. A coordinate v lies in cell int(v / tileSize), truncated toward zero.
+    static int cellIndex(float v, int tileSize);
+    int cellIndex(float v) const { return cellIndex(v, tileSize); }
+    Cell cellOf(ct::Vec2 p) const { return {cellIndex(p.x), cellIndex(p.y)}; }
+    // The cell as a point (column, row) in tile units, the form characters keep it in.
+    ct::Vec2 tileOf(ct::Vec2 p) const;
+    // The reference point of a cell, where its items and characters stand: its centre.
+    ct::Vec2 centreOf(int column, int row) const;
+    ct::Vec2 centreOf(Cell cell) const { return centreOf(cell.column, cell.row); }
+
     // Whether (column, row) lies on the grid.
     bool contains(int column, int row) const {
         return column >= 0 && row >= 0 && column < width && row < height;
     }
+    bool contains(Cell cell) const { return contains(cell.column, cell.row); }
     // grid[column][row] with int indices; (column, row) must lie on the grid.
     AstarNode* cellAt(int column, int row) const {
         return grid[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)];
     }
+    // The node of (column, row), or null off the grid (or where a hand-built grid has none).
+    AstarNode* nodeAt(int column, int row) const;
+    AstarNode* nodeAt(Cell cell) const { return nodeAt(cell.column, cell.row); }
+    // Whether nothing may walk onto or see through (column, row): a cell of kind 1. A cell off
+    // the grid counts as blocked too: there is no floor there. A caller that lets the outside
+    // count as open says so with contains().
+    bool blocked(int column, int row) const;
+    bool blocked(Cell cell) const { return blocked(cell.column, cell.row); }
 
   private:
     void reset();

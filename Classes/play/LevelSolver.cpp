@@ -133,8 +133,10 @@ struct Floor {
     bool blocked(Cell p) const { return !inside(p) || kind[std::size_t(at(p))] == 1; }
     Items* itemAt(Cell p) const { return inside(p) ? item[std::size_t(at(p))] : nullptr; }
     ct::Vec2 centre(Cell p) const { return {float(p.c * tile), float(p.r * tile)}; }
+    // The cell of the nearest centre, where the solver plans its ways.
     Cell cellOf(ct::Vec2 v) const {
-        return {int(std::lround(v.x / float(tile))), int(std::lround(v.y / float(tile)))};
+        const float t = float(tile);
+        return {int(std::lround(v.x / t)), int(std::lround(v.y / t))};  // (not the room's cell rule)
     }
 
     explicit Floor(const GameScene& game) {
@@ -278,11 +280,11 @@ ct::Vec2 corrected(const Floor& floor, const VellSplinePath& capture, ct::Vec2 l
                    bool& dropped) {
     dropped = false;
     const float ts = float(floor.tile);
-    auto cell = [ts](ct::Vec2 v) { return Cell{int(v.x / ts), int(v.y / ts)}; };
-    auto blocked = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= floor.width || y >= floor.height) return false;
-        return floor.kind[std::size_t(floor.at({x, y}))] == 1;
+    auto cell = [&](ct::Vec2 v) {
+        const TiledMap::Cell c = floor.map->cellOf(v);
+        return Cell{c.column, c.row};
     };
+    auto blocked = [&](int x, int y) { return floor.map->contains(x, y) && floor.map->blocked(x, y); };
     const Cell from = cell(last), to = cell(p);
     const ct::Vec2 r = capture.raytrace(from.c, from.r, to.c, to.r);
     if (r == VellSplinePath::kClear) {

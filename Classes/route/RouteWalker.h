@@ -11,7 +11,7 @@ class Node;
 
 // What the capture reads of the walker at a point of a stroke.
 struct RouteWalkerState {
-    ct::Vec2 tile;            // the cell the walker stands on (column, row), truncated
+    ct::Vec2 tile;            // the cell the walker stands on (column, row), TiledMap::cellOf
     float radius = 0;         // collision radius
     bool exitOpen = false;    // every big cheese is eaten: the door ends a stroke
     int hidingItem = -1;      // id of the hiding place the walker is in, -1 for none

@@ -18,18 +18,7 @@ void VellSplinePath::setItems(const std::vector<Items*>& levelItems) {
 }
 
 bool VellSplinePath::blocked(int x, int y) const {
-    if (!map || x < 0 || y < 0) return false;
-    const auto c = static_cast<std::size_t>(x);
-    if (c >= map->grid.size()) return false;
-    const auto r = static_cast<std::size_t>(y);
-    if (r >= map->grid[c].size()) return false;
-    const AstarNode* cell = map->grid[c][r];
-    return cell && cell->kind == 1;
-}
-
-ct::Vec2 VellSplinePath::cellOf(ct::Vec2 p) const {
-    const float ts = static_cast<float>(map->tileSize);
-    return {static_cast<float>(static_cast<int>(p.x / ts)), static_cast<float>(static_cast<int>(p.y / ts))};
+    return map && map->contains(x, y) && map->blocked(x, y);
 }
 
 void VellSplinePath::start(ct::Vec2, ct::Vec2 from) {
@@ -63,10 +52,10 @@ VellSplinePath& VellSplinePath::operator+=(ct::Vec2 p) {
     if (!(std::fabs(p.x) < kFarBeyondAnyRoom) || !(std::fabs(p.y) < kFarBeyondAnyRoom)) return *this;
 
     const float ts = static_cast<float>(map->tileSize);
-    const ct::Vec2 from = cellOf(lastPoint);
-    const ct::Vec2 to = cellOf(p);
-    const int x0 = static_cast<int>(from.x), y0 = static_cast<int>(from.y);
-    const int x1 = static_cast<int>(to.x), y1 = static_cast<int>(to.y);
+    const TiledMap::Cell from = map->cellOf(lastPoint);
+    const TiledMap::Cell to = map->cellOf(p);
+    const int x0 = from.column, y0 = from.row;
+    const int x1 = to.column, y1 = to.row;
     const ct::Vec2 r = raytrace(x0, y0, x1, y1);
 
     if (r == kClear) {
@@ -89,8 +78,8 @@ VellSplinePath& VellSplinePath::operator+=(ct::Vec2 p) {
         if (p.y > corner.y && up) p.y = corner.y;
         if (p.x < corner.x && left) p.x = corner.x;
         if (p.x > corner.x && right) p.x = corner.x;
-        const ct::Vec2 corrected = cellOf(p);
-        const ct::Vec2 r2 = raytrace(x0, y0, static_cast<int>(corrected.x), static_cast<int>(corrected.y));
+        const TiledMap::Cell corrected = map->cellOf(p);
+        const ct::Vec2 r2 = raytrace(x0, y0, corrected.column, corrected.row);
         if (r2 != kClear && (r2.x > 0 || blocked(static_cast<int>(r2.x), static_cast<int>(r2.y))))
             p = r2 * ts;
     }
@@ -137,12 +126,7 @@ ct::Vec2 VellSplinePath::checkItems(ct::Vec2 p) {
 }
 
 ct::Vec2 VellSplinePath::raytrace(int x0, int y0, int x1, int y1) const {
-    if (!map) return kOutside;
-    const auto columns = map->grid.size();
-    if (x0 < 0 || y0 < 0 || x1 < 0 || y1 < 0) return kOutside;
-    if (static_cast<std::size_t>(x0) >= columns || static_cast<std::size_t>(x1) >= columns) return kOutside;
-    if (static_cast<std::size_t>(y0) >= map->grid[static_cast<std::size_t>(x0)].size()) return kOutside;
-    if (static_cast<std::size_t>(y1) >= map->grid[static_cast<std::size_t>(x1)].size()) return kOutside;
+    if (!map || !map->contains(x0, y0) || !map->contains(x1, y1)) return kOutside;
 
     const int dx = std::abs(x1 - x0);
     const int dy = std::abs(y1 - y0);
@@ -153,10 +137,7 @@ ct::Vec2 VellSplinePath::raytrace(int x0, int y0, int x1, int y1) const {
     int x = x0, y = y0;
     ct::Vec2 prev{static_cast<float>(x0), static_cast<float>(y0)};
     for (;;) {
-        // Cells between two in-grid ends of a ragged grid may be missing: they count as walls.
-        const bool inside = static_cast<std::size_t>(x) < columns &&
-                            static_cast<std::size_t>(y) < map->grid[static_cast<std::size_t>(x)].size();
-        if (!inside || blocked(x, y)) return prev;
+        if (map->blocked(x, y)) return prev;
         prev = {static_cast<float>(x), static_cast<float>(y)};
         if (err < 1) {
             y += sy;

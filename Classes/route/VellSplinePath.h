@@ -72,7 +72,7 @@ class VellSplinePath {
   private:
     // A stroke has been started here; until then there is no reference point to go on from.
     bool started_ = false;
-    // Whether cell (x, y) is blocked; a cell outside the grid is open.
+    // Whether cell (x, y) is a blocked cell of the grid: the walls that push a point away. The
+    // outside of the room pushes nothing.
     bool blocked(int x, int y) const;
-    ct::Vec2 cellOf(ct::Vec2 p) const;
 };

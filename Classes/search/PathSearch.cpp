@@ -9,22 +9,11 @@
 namespace pathsearch {
 
 AstarNode* nodeAtCell(const TiledMap& map, int column, int row) {
-    if (column < 0 || row < 0 || column >= map.width || row >= map.height) return nullptr;
-    if (static_cast<std::size_t>(column) >= map.grid.size()) return nullptr;
-    const auto& cells = map.grid[static_cast<std::size_t>(column)];
-    if (static_cast<std::size_t>(row) >= cells.size()) return nullptr;
-    return cells[static_cast<std::size_t>(row)];
+    return map.nodeAt(column, row);
 }
 
 AstarNode* nodeAt(const TiledMap& map, ct::Vec2 p) {
-    if (map.tileSize <= 0) return nullptr;
-    const float t = static_cast<float>(map.tileSize);
-    const float cx = p.x / t;
-    const float cy = p.y / t;
-    // Truncation sends (-1, 0) to cell 0; anything further out (or not a number) is off the grid.
-    if (!(cx > -1.0f && cx < static_cast<float>(map.width))) return nullptr;
-    if (!(cy > -1.0f && cy < static_cast<float>(map.height))) return nullptr;
-    return nodeAtCell(map, static_cast<int>(cx), static_cast<int>(cy));
+    return map.nodeAt(map.cellOf(p));
 }
 
 void buildPath(std::vector<AstarNode*>& path, AstarNode* goal, const AstarNode* start,
@@ -98,9 +87,8 @@ PathSearch::PathSearch(TiledMap& map) : map_(map) {
     nodes_ = std::move(nodes);
     walkable_ = std::move(walkable);
     touches_ = std::move(touches);
-    auto blockedAt = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && map.cellAt(x, y)->kind == 1;
-    };
+    // Only walls on the grid make a step dear; the room's edge does not.
+    auto blockedAt = [&](int x, int y) { return map.contains(x, y) && map.blocked(x, y); };
     auto touchesBlocked = [&](int x, int y) {
         for (int k = 0; k < 8; ++k) {
             if (blockedAt(x + kDx[k], y + kDy[k])) return true;

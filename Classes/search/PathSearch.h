@@ -36,8 +36,8 @@ inline ct::Vec2 actorPoint(ct::Vec2 position, const std::optional<ct::Vec2>& sea
     return searchStart ? *searchStart : position;
 }
 
-// The node of the cell that holds scene point p (coordinates truncated towards zero), or null
-// when that cell lies outside the grid or the map has no usable tile size.
+// The node of the cell that holds scene point p (TiledMap::cellOf), or null when that cell
+// lies outside the grid or the map has no usable tile size.
 AstarNode* nodeAt(const TiledMap& map, ct::Vec2 p);
 
 // The node of cell (column, row), or null outside the grid.

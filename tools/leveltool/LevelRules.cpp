@@ -13,13 +13,7 @@ namespace {
 
 using namespace game;
 
-constexpr int kBlocked = 1;
-
-struct CellRef {
-    int column = 0;
-    int row = 0;
-    bool operator==(const CellRef&) const = default;
-};
+using CellRef = TiledMap::Cell;
 
 class RuleChecker {
   public:
@@ -39,7 +33,8 @@ class RuleChecker {
         return column >= 0 && column < map_.width && row >= 0 && row < map_.height;
     }
     const AstarNode& at(int column, int row) const { return *map_.grid[column][row]; }
-    bool blocked(int column, int row) const { return at(column, row).kind == kBlocked; }
+    bool blocked(int column, int row) const { return map_.blocked(column, row); }
+    bool blocked(CellRef cell) const { return map_.blocked(cell); }
 
     void report(const std::string& rule) { problems_.push_back(file_ + ": " + rule); }
     // "(column, row) [Tiled column, row from the top]"
@@ -85,7 +80,7 @@ class RuleChecker {
             if (node.objectType == 0) return;
             if (objectName(node.objectType).empty()) {
                 report(cell, "object kind " + std::to_string(node.objectType) + " means nothing to the game");
-            } else if (node.kind == kBlocked) {
+            } else if (blocked(cell)) {
                 report(cell, label(node.objectType) + " stands on a blocked cell");
             }
         });
@@ -121,14 +116,14 @@ class RuleChecker {
         auto index = [&](CellRef cell) { return std::size_t(cell.column) * map_.height + cell.row; };
         std::map<int, std::vector<CellRef>> exitsByColour;
         eachCell([&](CellRef cell, const AstarNode& node) {
-            if (!isTubeKind(node.objectType) || node.kind == kBlocked) return;
+            if (!isTubeKind(node.objectType) || blocked(cell)) return;
             if (const auto exit = usableExit(cell)) exitsByColour[node.objectType].push_back(*exit);
         });
         std::deque<CellRef> queue;
         auto visit = [&](CellRef cell) {
             if (!onGrid(cell.column, cell.row) || seen[index(cell)]) return;
             const AstarNode& node = at(cell.column, cell.row);
-            if (node.kind == kBlocked || node.objectType == kSnapTrap || node.objectType == kHole) return;
+            if (blocked(cell) || node.objectType == kSnapTrap || node.objectType == kHole) return;
             seen[index(cell)] = true;
             queue.push_back(cell);
         };
@@ -160,7 +155,7 @@ class RuleChecker {
         if (!map_.mouseStart) return;
         const std::vector<bool> seen = reachable();
         eachCell([&](CellRef cell, const AstarNode& node) {
-            if (node.kind == kBlocked || seen[std::size_t(cell.column) * map_.height + cell.row]) return;
+            if (blocked(cell) || seen[std::size_t(cell.column) * map_.height + cell.row]) return;
             if (node.objectType == kDoor) report(cell, "the door cannot be reached from the mouse start");
             if (node.objectType == kBigCheese)
                 report(cell, "a " + label(kBigCheese) + " cannot be reached from the mouse start");
@@ -178,7 +173,7 @@ class RuleChecker {
         });
         eachCell([&](CellRef cell, const AstarNode& node) {
             const int kind = node.objectType;
-            if (!isTubeKind(kind) || node.kind == kBlocked) return;
+            if (!isTubeKind(kind) || blocked(cell)) return;
             const std::string tube = label(kind);
             if (perColour[kind] == 1)
                 report(cell, "the only " + tube + ": it leads nowhere without another of its colour");
@@ -197,17 +192,12 @@ class RuleChecker {
         });
     }
 
-    CellRef cellOf(const Waypoint& waypoint) const {
-        return {int(waypoint.position.x / float(map_.tileSize)),
-                int(waypoint.position.y / float(map_.tileSize))};
-    }
-
     void checkRoutes() {
         const bool hasCats =
             map_.heroCatStart || !map_.blackCatStarts.empty() || !map_.robotCatStarts.empty();
         if (hasCats && map_.waypoints.empty()) report("the level has cats but no patrol route");
         for (const Waypoint* waypoint : map_.waypoints) {
-            const CellRef cell = cellOf(*waypoint);
+            const CellRef cell = map_.cellOf(waypoint->position);
             if (blocked(cell.column, cell.row)) {
                 report(cell, "route point " + std::to_string(waypoint->id) + " lies on a blocked cell");
             }
@@ -230,7 +220,7 @@ class RuleChecker {
         const int steps = std::max(1, int(std::ceil(std::max(std::abs(d.x), std::abs(d.y)))));
         for (int i = 0; i <= steps; ++i) {
             const ct::Vec2 p = a + d * (float(i) / float(steps));
-            const CellRef cell{int(p.x / float(map_.tileSize)), int(p.y / float(map_.tileSize))};
+            const CellRef cell = map_.cellOf(p);
             if (onGrid(cell.column, cell.row) && blocked(cell.column, cell.row)) return cell;
         }
         return std::nullopt;

@@ -293,8 +293,10 @@ class TmxParser {
 
     std::optional<RoutePoint> routeCell(double x, double y) const {
         const LevelSource& level = result_.level;
-        const double column = std::floor(x / level.tileSize);
-        const double fileRow = std::floor(y / level.tileSize);
+        // Tiled's pixels, counted from the map's top-left corner, where a tile spans a whole
+        // tileSize from its own corner.
+        const double column = std::floor(x / level.tileSize);   // (not the room's cell rule)
+        const double fileRow = std::floor(y / level.tileSize);  // (not the room's cell rule)
         // Written so that a NaN coordinate is off the map too.
         if (!(column >= 0 && column < level.width && fileRow >= 0 && fileRow < level.height))
             return std::nullopt;
