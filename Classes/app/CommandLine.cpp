@@ -39,6 +39,13 @@ bool readSolve(CommandLine& into, const std::string& text) {
     return true;
 }
 
+bool readFairness(CommandLine& into, const std::string& text) {
+    LevelId id;
+    if (!parseLevel(text, id)) return false;
+    into.fairness = id;
+    return true;
+}
+
 // "WxH", each side 64-16384.
 bool readWindow(CommandLine& into, const std::string& text) {
     const auto x = text.find('x');
@@ -131,6 +138,9 @@ constexpr CommandLine::Option kOptions[] = {
      "search a winning run of level W-L by playing it headless (with --out FILE), print its figures, exit",
      readSolve},
     {"--out", "FILE", "output of --bake-room and --solve", setText<&C::out>},
+    {"--fairness", "W-L",
+     "replay level W-L's solution (or --replay FILE) as a person plays it, print the figures, exit",
+     readFairness},
     {"--list-pictures", nullptr, "print the built-in picture table, then exit", setSwitch<&C::listPictures>},
     {"--debug-overlay", nullptr,
      "show the cats' cones, paths, waypoints and contact circles in a level (F3 switches)",

@@ -849,3 +849,37 @@ bool LevelSolver::measure(const std::string& script, SolverResult& into, std::st
     into.script = header + kept + std::to_string(into.frames + 30) + " end\n";
     return true;
 }
+
+bool LevelSolver::greedyWins(std::string& how) const {
+    Run run(world_, level_);
+    if (!run.game()) {
+        how = "the level does not start";
+        return false;
+    }
+    const bool tutorial = world_ == game::kTutorialWorld;
+    run.add(tutorial ? "0 tap button hint\n" : "");
+    Player player(run, tutorial);
+    player.setCapture(run.game()->map.get());
+    GameScene& g = *run.game();
+    const int total = int(g.map->cheeses.size());
+    for (std::size_t legs = 0; legs <= g.items.size(); ++legs) {
+        const Floor floor(g);
+        const auto left = Search::remaining(g, floor);
+        Leg leg;
+        leg.kind = left.empty() ? Leg::Kind::Door : Leg::Kind::Eat;
+        leg.goal = floor.cellOf(left.empty() ? g.door->position : left.front()->position);
+        const LegEnd end = player.play(floor, leg);
+        if (end == LegEnd::Failed) {
+            how = "lost on the way (" + std::to_string(g.mouse->crumbCount) + "/" + std::to_string(total) +
+                  " cheese, " + std::to_string(g.deaths()) + " deaths)";
+            return false;
+        }
+        if (end == LegEnd::Won || g.levelWon) {
+            const int stars = GameScene::starsFor(g.mouse->crumbCount, total);
+            how = "won with " + std::to_string(stars) + " stars, " + std::to_string(g.deaths()) + " deaths";
+            return stars == 3 && g.deaths() == 0;
+        }
+    }
+    how = "never reached the door";
+    return false;
+}

@@ -33,6 +33,11 @@ class LevelSolver {
     // the figures of SolverResult. True when it won with three stars and no death.
     bool measure(const std::string& script, SolverResult& into, std::string& why) const;
 
+    // The player who ignores the cats: the nearest cheese by the shortest way each time, no
+    // waiting, then the door. True when that wins with three stars and no death; `how`
+    // says how far it got.
+    bool greedyWins(std::string& how) const;
+
   private:
     int world_;
     int level_;
