@@ -63,6 +63,10 @@ grep -q '"name": "LogoScene"' "$out/launch.json" && grep -q '"name": "MenuScene"
     { echo "FAIL: the splash and the menu are logged"; cat "$out/launch.json"; fail=1; }
 expect 0 "every N-th frame saved" -- "$game" --headless --level 2-0 --frames 5 --screenshot-every 2 "$out"
 [[ -s "$out/frame-000004.png" && ! -e "$out/frame-000003.png" ]] || { echo "FAIL: frames 0, 2, 4 saved"; fail=1; }
+expect 0 "the frames' folder is made" -- "$game" --headless --level 2-0 --frames 3 --screenshot-every 2 "$out/new/frames"
+[[ -s "$out/new/frames/frame-000002.png" ]] || { echo "FAIL: frames saved in the new folder"; fail=1; }
+expect 2 "a frames' folder that cannot be made" -- "$game" --headless --frames 3 --screenshot-every 1 "$out/shot.png/frames"
+[[ $(wc -l <"$out/stderr") -eq 1 ]] && grep -q "shot.png/frames" "$out/stderr" || { echo "FAIL: one line naming the folder"; cat "$out/stderr"; fail=1; }
 
 if [[ $fail -eq 0 ]]; then echo "command line: all checks passed"; fi
 exit $fail

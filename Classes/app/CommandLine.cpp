@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 #include <type_traits>
 
 namespace {
@@ -211,6 +213,17 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     if (cl.solve && cl.out.empty()) {
         error = "crumbtrail: --solve needs --out FILE";
         return std::nullopt;
+    }
+    if (!cl.screenshotDir.empty()) {
+        // Made now, so a folder that cannot be written stops the run before its first frame
+        // instead of failing at every saved frame.
+        std::error_code ec;
+        std::filesystem::create_directories(cl.screenshotDir, ec);
+        if (ec || !std::filesystem::is_directory(cl.screenshotDir, ec)) {
+            error = "crumbtrail: --screenshot-every: cannot make the folder '" + cl.screenshotDir + "'" +
+                    (ec ? ": " + ec.message() : std::string(": a file of that name is in the way"));
+            return std::nullopt;
+        }
     }
     return cl;
 }

@@ -70,6 +70,12 @@ bool Progress::soundOn() {
 void Progress::setSoundOn(bool on) {
     store().setBool(kSoundKey, on);
 }
+bool Progress::sightOn() {
+    return store().getBool(kSightKey, true);
+}
+void Progress::setSightOn(bool on) {
+    store().setBool(kSightKey, on);
+}
 bool Progress::fromHelp() {
     return store().getBool(kFromHelpKey, false);
 }
