@@ -1,7 +1,10 @@
 #include "Classes/play/ReplayScript.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "engine/files/FileUtils.h"
 
@@ -17,6 +20,28 @@ std::vector<std::string_view> words(std::string_view line) {
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
+}
+
+// A whole word as a number, read as std::from_chars reads it: an optional '-', no '+', no
+// hexadecimal. The web build's standard library has no from_chars for floats; strtof, which
+// rounds the same way, stands in for it there.
+bool readFloat(std::string_view s, float& out) {
+#if defined(__cpp_lib_to_chars)
+    const char* end = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && ptr == end;
+#else
+    std::string_view body = s;
+    if (!body.empty() && body.front() == '-') body.remove_prefix(1);
+    if (body.empty() || body.front() == '+' || body.front() == ' ' ||
+        (body.size() > 1 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')))
+        return false;
+    const std::string text(s);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno != ERANGE;
+#endif
 }
 
 bool isName(std::string_view s) {
@@ -41,10 +66,7 @@ struct LineParser {
     bool number(const char* what, float& out) {
         if (at >= w.size()) return fail(std::string("missing ") + what);
         const std::string_view s = w[at++];
-        const char* end = s.data() + s.size();
-        auto [ptr, ec] = std::from_chars(s.data(), end, out);
-        if (ec != std::errc() || ptr != end)
-            return fail(std::string(what) + " is not a number: '" + std::string(s) + "'");
+        if (!readFloat(s, out)) return fail(std::string(what) + " is not a number: '" + std::string(s) + "'");
         if (!std::isfinite(out)) return fail(std::string(what) + " is not a finite number");
         return true;
     }

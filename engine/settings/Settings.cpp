@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/system/BrowserStorage.h"
 
 namespace ct {
 namespace {
@@ -319,6 +320,7 @@ bool Settings::save() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    keepInBrowserStorage();
     return true;
 }
 
