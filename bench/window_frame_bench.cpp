@@ -219,7 +219,7 @@ void WindowSpotlight(benchmark::State& state, std::string level, Size2 size) {
         int spotFrames = 0, playFrames = 0;
         // The spotlight lasts 2.5 s; then as many frames of the standing level.
         for (int i = 0; i < 400; ++i) {
-            const bool shaded = game->shadingActive;
+            const bool shaded = game->shadingActive();
             Timed& timed = shaded ? spot : play;
             if (!shaded && i < 200) {
                 director.step();  // the spotlight just went: a second to settle
