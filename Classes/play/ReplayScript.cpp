@@ -133,18 +133,23 @@ std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std
                                                 std::string& error) {
     ReplayScript script;
     script.fileName = name;
+    // Wide text would otherwise fail on its first line with a puzzling reason.
+    if (auto wide = ct::wideTextProblem(text)) {
+        error = name + ":1: the file " + *wide;
+        return std::nullopt;
+    }
     std::uint64_t lastFrame = 0;
     int lineNumber = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
+        // Lines end with LF, CRLF or a lone CR (as old editors save).
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
         ++lineNumber;
         if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // UTF-8 mark
         if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         LineParser p;
         p.w = words(line);
