@@ -261,6 +261,11 @@ TEST(Tutorial, LevelTwoHintComesAtTheFirstGreenTubeOnlyAndNotAfterARestart) {
     EXPECT_TRUE(game->frozen());
     EXPECT_FALSE(game->tutorial().watchingTube());
     EXPECT_TRUE(game->mouse()->inTube) << "the mouse waits inside the tube";
+    // A tap on another green tube while the hint is up leaves the mouse inside.
+    ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap cell 4 6\n"));
+    run.runTo(run.frame() + 5);
+    EXPECT_EQ(run.count("tubeOut"), 1) << run.json();
+    EXPECT_TRUE(game->mouse()->inTube);
 
     ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap button hint2\n"));
     run.runTo(run.frame() + 3);

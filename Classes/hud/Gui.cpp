@@ -256,8 +256,8 @@ void Gui::refresh() {
         cheeseTaken[i]->setVisible(false);
         cheeseEmpty[i]->setVisible(true);
     }
+    // The seconds played so far run on over a restart: the end panel shows the whole visit.
     secondsLeft = timeLimit;
-    secondsElapsed = 0;
     showTime();
 }
 

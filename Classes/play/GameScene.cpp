@@ -206,6 +206,7 @@ bool GameScene::exitReached() {
     }
     StartEndAnim();
     gui_->paused = true;
+    PauseFlow::endOfLevel(*gui_);
     updateRecord();
     return true;
 }
@@ -253,6 +254,7 @@ bool GameScene::doorOpening() {
     rules_.freeze(true);
     cast_.hold(true);
     RunLog::instance().event("doorOpen");
+    pause_.beginShow(*gui_);
     StartExitAnim();
     gui_->paused = true;
     cast_.mouse().exitOpen = true;
@@ -282,6 +284,7 @@ void GameScene::stepItems(float dt) {
         // The first green tube: play stops under the second hint.
         rules_.freeze(true);
         cast_.hold(true);
+        pause_.beginShow(*gui_);
         tutorial_.tubeEntered();
     }
 }
@@ -438,7 +441,8 @@ void GameScene::CloseShading() {
 
 bool GameScene::touchesIgnored() const {
     const Mouse& mouse = cast_.mouse();
-    return pause_.paused() || tutorial_.shown() || mouse.dying || mouse.outOfPlay;
+    // While a second hint is up the mouse waits where it is (also inside its tube).
+    return pause_.paused() || tutorial_.shown() || tutorial_.secondShown() || mouse.dying || mouse.outOfPlay;
 }
 
 void GameScene::onKeyReleased(ct::KeyCode key) {
@@ -448,7 +452,7 @@ void GameScene::onKeyReleased(ct::KeyCode key) {
 }
 
 bool GameScene::pauseButtonReady() const {
-    return gui_ && PauseFlow::buttonReady(*gui_);
+    return gui_ && pause_.pausesFromBackground(*gui_);
 }
 
 void GameScene::pauseFromBackground() {
