@@ -348,6 +348,41 @@ TEST_F(GameSceneTest, RestartPutsEveryItemTheDoorAndTheHudBack) {
     EXPECT_FALSE(g.mouse()->exitOpen);
 }
 
+// Restart on the pause overlay: the run starts again at once, counted as no death and
+// keeping nothing of the run but the seconds played.
+TEST_F(GameSceneTest, PauseRestartStartsTheLevelAgainWithoutADeath) {
+    ASSERT_TRUE(play(13, kCheeseRoom));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(5, 4)})));
+    run_.runTo(f + 300);
+    ASSERT_EQ(game().gui()->score, 100);
+    const int elapsed = game().gui()->secondsElapsed;
+    f = run_.frame();
+    ASSERT_TRUE(run_.script(std::to_string(f) + " tap button pause\n" + std::to_string(f + 10) +
+                            " tap button restart\n"));
+    run_.runTo(f + 13);
+    GameScene& g = game();
+    EXPECT_EQ(run_.count("restart"), 1);
+    EXPECT_EQ(run_.count("death"), 0);
+    EXPECT_EQ(g.deaths(), 0);
+    EXPECT_EQ(g.gui()->score, 0);
+    EXPECT_EQ(g.gui()->secondsLeft, 240);
+    EXPECT_GE(g.gui()->secondsElapsed, elapsed);
+    EXPECT_EQ(g.mouse()->crumbCount, 0);
+    EXPECT_EQ(g.mouse()->getPosition(), cell(2, 4));
+    for (Items* item : g.items()) EXPECT_TRUE(item->node->isVisible()) << item->kind;
+    EXPECT_FALSE(g.gui()->pauseMenu->isVisible());
+    EXPECT_FALSE(g.paused());
+
+    // Play goes on from the start: the same cheese is there to eat again.
+    f = run_.frame() + 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(5, 4)})));
+    run_.runTo(f + 200);
+    EXPECT_EQ(run_.count("cheese"), 2);
+    EXPECT_EQ(g.gui()->score, 100);
+    EXPECT_EQ(RunLog::instance().levels().back().deaths, 0);
+}
+
 TEST_F(GameSceneTest, PauseAndResumeFreezeAndReleaseEveryoneInTheSameFrame) {
     run_.writeLevel(kWorld, 8, vaseRoomWithBeat(), 12, 7);
     ASSERT_TRUE(run_.start(kWorld, 8));

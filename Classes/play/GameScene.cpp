@@ -118,6 +118,7 @@ bool GameScene::setUpLevel() {
     gui_->soundOn = soundOn_;
     gui_->musicStarted = soundOn_;
     gui_->exitHandler = [this] { Exit(); };
+    gui_->restartHandler = [this] { Restart(); };
     gui_->init(this, rules_.bigCheeseTotal(), LevelRules::secondsFor(world_));
 
     buildOverlays();
@@ -346,6 +347,17 @@ void GameScene::refreshGame() {
     RunLog::instance().event("restart");
 }
 
+// The pause overlay's Restart: the level from its start, no death counted and nothing of
+// the run kept (the seconds played go on, as after a death).
+void GameScene::Restart() {
+    if (rules_.won() || pause_.showing()) return;
+    RunLog::instance().event("restartAsked");
+    gui_->ResumeGame();
+    cast_.mouse().StopRoute();
+    refreshGame();
+    camera_.backToMouse();
+}
+
 // ---- The door, the end, the way out ----------------------------------------------------------
 
 void GameScene::StartExitAnim() {
@@ -392,22 +404,49 @@ void GameScene::StartEndAnim() {
         entry->won = true;
         entry->stars = earned;
     }
-    endPanel_.StartEndAnim(*this, gui_->secondsElapsed, earned, [this] { Exit(); });
+    endPanel_.StartEndAnim(*this, gui_->secondsElapsed, gui_->score, earned,
+                           {[this] { Exit(); }, [this] { Retry(); }, [this] { Next(); }});
+}
+
+void GameScene::Retry() {
+    leaveFor(SceneFlow::make(SceneFlow::level));
+}
+
+void GameScene::Next() {
+    // The win has just opened the next level of this world; after the last one the grid
+    // shows what opened.
+    if (level_ + 1 >= Progress::kLevelsPerWorld) {
+        Exit();
+        return;
+    }
+    Progress::setLevel(level_ + 1);
+    ct::RefPtr<ct::Scene> next = SceneFlow::make(SceneFlow::level);
+    if (!next) {
+        Progress::setLevel(level_);
+        ct::logf("VELL level %s: the next level does not start; back to the grid", levelName_.c_str());
+        Exit();
+        return;
+    }
+    leaveFor(next);
 }
 
 void GameScene::Exit() {
     if (exiting_) return;
-    exiting_ = true;
     ct::SpriteFrameCache::instance().addSpriteFramesWithFile("kqMenu.plist", "kqMenu.png");
     ct::SpriteFrameCache::instance().addSpriteFramesWithFile("levSelect.plist", "levSelect.png");
     // Until the menu exists the level starts again.
     ct::RefPtr<ct::Scene> next = SceneFlow::make(SceneFlow::menu);
     if (!next) next = SceneFlow::make(SceneFlow::level);
+    leaveFor(next);
+}
+
+void GameScene::leaveFor(const ct::RefPtr<ct::Scene>& next) {
+    if (exiting_) return;
     if (!next) {
         ct::logf("VELL level %s: there is no scene to leave for", levelName_.c_str());
-        exiting_ = false;
         return;
     }
+    exiting_ = true;
     ct::Director::instance().replaceScene(next);
 }
 
@@ -474,6 +513,8 @@ float GameScene::cellSize() const {
 ct::MenuItem* GameScene::replayButton(std::string_view name) const {
     if (name == "hint") return tutorial_.closeButton();
     if (name == "hint2") return tutorial_.closeButton2();
+    if (name == "retry") return endPanel_.retryButton();
+    if (name == "next") return endPanel_.nextButton();
     return gui_ ? gui_->button(name) : nullptr;
 }
 

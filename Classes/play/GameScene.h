@@ -51,11 +51,15 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
 
     void refreshGame();
     void performDeath();
+    void Restart();
     void StartExitAnim();
     void StopExitAnim();
     // The level is won: the result recorded and the end panel shown.
     void StartEndAnim();
     void Exit();
+    // The end panel's ways on: this level again, or the next one.
+    void Retry();
+    void Next();
     void CreateShadow(ct::Vec2 p);
     void CloseShading();
 
@@ -122,6 +126,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void killedBy(const char* cause);
     void updateRecord();
     bool touchesIgnored() const;
+    void leaveFor(const ct::RefPtr<ct::Scene>& next);
 
     // Declared in the order they must die in reverse: the parts and the HUD before the map,
     // items and characters they act on.
