@@ -19,11 +19,18 @@ void ReplayRecorder::attach(ct::EventDispatcher& input) {
         touch(ct::Director::instance().frames(), phase, at);
     };
     input.keyReleaseObserver = [this](ct::KeyCode k) { key(ct::Director::instance().frames(), k); };
+    input.zoomObserver = [this](float factor) {
+        if (!file_) return;
+        std::fprintf(file_, "%llu zoom %.9g\n",
+                     static_cast<unsigned long long>(ct::Director::instance().frames()), double(factor));
+        std::fflush(file_);
+    };
 }
 
 void ReplayRecorder::detach(ct::EventDispatcher& input) {
     input.touchObserver = nullptr;
     input.keyReleaseObserver = nullptr;
+    input.zoomObserver = nullptr;
 }
 
 void ReplayRecorder::touch(std::uint64_t frame, ct::TouchPhase phase, ct::Vec2 at) {
@@ -38,8 +45,9 @@ void ReplayRecorder::touch(std::uint64_t frame, ct::TouchPhase phase, ct::Vec2 a
 }
 
 void ReplayRecorder::key(std::uint64_t frame, ct::KeyCode k) {
-    if (!file_ || k != ct::KeyCode::Back) return;
-    std::fprintf(file_, "%llu key back\n", static_cast<unsigned long long>(frame));
+    if (!file_ || (k != ct::KeyCode::Back && k != ct::KeyCode::F)) return;
+    std::fprintf(file_, "%llu key %s\n", static_cast<unsigned long long>(frame),
+                 k == ct::KeyCode::F ? "f" : "back");
     std::fflush(file_);
 }
 
