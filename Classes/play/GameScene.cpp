@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/characters/DebugOverlay.h"
+#include "Classes/characters/SightLayer.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
@@ -123,6 +124,7 @@ bool GameScene::setUpLevel() {
     gameLayer_->addChild(mouse_->getMainActor());
     mouse_->getMainActor()->setPosition(map_->mouseStart->tile * float(tile));
     mouseEffects_ = std::make_unique<MouseEffects>(*mouse_);
+    addSight();
     addDebugOverlay();
 
     camera_.setUp(*gameLayer_, roomSprite_->contentSize(), halfTile_, *mouse_->getMainActor(),
@@ -178,6 +180,16 @@ void GameScene::makeCat(std::vector<std::unique_ptr<Cat>>& into, std::unique_ptr
     } else {
         into.push_back(std::move(cat));
     }
+}
+
+// What each cat sees, lit on the floor just above the room (the setting "Sight").
+void GameScene::addSight() {
+    std::vector<const Cat*> all;
+    forEachCat([&](Cat& cat) { all.push_back(&cat); });
+    ct::RefPtr<SightLayer> sight = SightLayer::create(*map_, roomSprite_.get(), std::move(all));
+    if (!sight) return;
+    gameLayer_->addChild(sight, kRoomZ, SightLayer::kTag);
+    sight->setVisible(Progress::sightOn());
 }
 
 // For people who make levels: cones, paths, the waypoint graph and contact circles (F3).
@@ -269,8 +281,8 @@ bool GameScene::spotlightOrHint() {
 void GameScene::keepDrawingOrder() {
     for (const auto& child : gameLayer_->children()) {
         int z;
-        if (child.get() == roomSprite_.get()) {
-            z = kRoomZ;
+        if (child.get() == roomSprite_.get() || child->tag() == SightLayer::kTag) {
+            z = kRoomZ;  // the sight is added after the room, and so drawn over it
         } else if (child->tag() == DebugOverlay::kTag) {
             z = DebugOverlay::kZOrder;
         } else if (child->tag() == kDotsTag) {

@@ -109,6 +109,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void makeCats();
     void makeCat(std::vector<std::unique_ptr<Cat>>& into, std::unique_ptr<Cat>* single, int kind,
                  const AstarNode& cell);
+    void addSight();
     void addDebugOverlay();
     // The end panel, the hint balloons and the shade, then the hint or the shading intro.
     void buildOverlays();
