@@ -211,7 +211,7 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
     open.push({0, floor.at(from)});
     auto cellOfIndex = [&](int i) { return Cell{i / floor.height, i % floor.height}; };
     while (!open.empty()) {
-        const auto [d, i] = open.top();
+        const int d = open.top().first, i = open.top().second;  // named: the lambda below uses them
         open.pop();
         if (d > cost[std::size_t(i)]) continue;
         const Cell p = cellOfIndex(i);
