@@ -33,7 +33,8 @@ SightLayer::Look SightLayer::lookOf(const Cat& cat) {
     return Look::Calm;
 }
 
-ct::RefPtr<SightLayer> SightLayer::create(const TiledMap& map, ct::Sprite* room, std::vector<const Cat*> cats) {
+ct::RefPtr<SightLayer> SightLayer::create(const TiledMap& map, ct::Sprite* room,
+                                          std::vector<const Cat*> cats) {
     ct::RefPtr<SightLayer> layer(new SightLayer());
     if (!layer->init(map, room, std::move(cats))) return nullptr;
     return layer;
@@ -96,8 +97,9 @@ void SightLayer::draw(ct::Renderer& renderer, const ct::Affine& transform, std::
         refresh();
     }
     // Picture units of the room: the room sprite's own box, where it lies in this layer.
-    const ct::Vec2 corner = room_->position() - ct::Vec2{room_->anchorPoint().x * room_->contentSize().width,
-                                                       room_->anchorPoint().y * room_->contentSize().height};
+    const ct::Vec2 corner =
+        room_->position() - ct::Vec2{room_->anchorPoint().x * room_->contentSize().width,
+                                     room_->anchorPoint().y * room_->contentSize().height};
     const ct::Affine toPicture = transform * ct::Affine::translation(corner.x, corner.y);
     // Calm areas first, so an alarmed or chasing cat's floor shows over a calm one.
     for (const Look look : {Look::Calm, Look::Alarmed, Look::Chasing}) {

@@ -59,5 +59,5 @@ class SightLayer : public ct::Node {
     std::vector<Watcher> cats_;
     ct::RefPtr<ct::Sprite> room_;
     std::array<ct::RefPtr<ct::Texture>, 3> lit_;  // calm, alarmed, chasing
-    std::vector<ct::Rect> parts_;                  // this frame's parts, in picture units
+    std::vector<ct::Rect> parts_;                 // this frame's parts, in picture units
 };
