@@ -13,6 +13,7 @@
 #include "engine/actions/Action.h"
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 
@@ -66,6 +67,7 @@ bool GameScene::init() {
     }
     levelName_ = "lev" + std::to_string(world_) + "-" + std::to_string(level_);
     if (!setUpLevel()) {
+        ct::noteMissingAsset("level", levelName_, "does not start (see the log)");  // for --strict-assets
         ct::Audio::instance().stopBackgroundMusic();
         return false;
     }
