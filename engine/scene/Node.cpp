@@ -8,6 +8,7 @@
 #include "engine/app/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/ComposedScreen.h"
 #include "engine/scene/Scene.h"
 
 namespace ct {
@@ -22,8 +23,18 @@ struct DrawPass {
     bool skipping = false;
     bool overFill = false;  // the cover is drawn composed onto the fill it hides
     Color3B fill;
+    // Only nodes whose place in drawing order is in [from, to) draw.
+    std::uint32_t from = 0, to = UINT32_MAX;
 };
 DrawPass pass;
+
+// FNV-1a over the bytes of `value`, continuing `hash`.
+template <class T>
+std::uint64_t mix(std::uint64_t hash, const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    for (std::size_t i = 0; i < sizeof value; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
 
 Scheduler& scheduler() {
     return Director::instance().scheduler();
@@ -361,15 +372,69 @@ void Node::visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOp
         children_[i]->visit(renderer, world, passDown);
     }
     drawOrder_ = drawCounter++;
+    const bool inPart = drawOrder_ >= pass.from && drawOrder_ < pass.to;
     if (!pass.skipping) {
-        draw(renderer, world, shown);
+        if (inPart) draw(renderer, world, shown);
     } else if (this == pass.cover) {
         pass.skipping = false;
-        if (pass.overFill) renderer.setBackdrop(&pass.fill);
-        draw(renderer, world, shown);
-        if (pass.overFill) renderer.setBackdrop(nullptr);
+        if (inPart) {
+            if (pass.overFill) renderer.setBackdrop(&pass.fill);
+            draw(renderer, world, shown);
+            if (pass.overFill) renderer.setBackdrop(nullptr);
+        }
     }
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, passDown);
+}
+
+bool Node::stillKey(std::uint64_t& key) const {
+    const std::type_info& type = typeid(*this);
+    key = 0;
+    return type == typeid(Node) || type == typeid(Scene) || type == typeid(Layer);
+}
+
+void Node::collectStill(std::vector<StillNode>& out, const Renderer* coverFor, const Node*& cover) {
+    cover = nullptr;
+    if (coverFor) {
+        CoverSearch search;
+        findCover(*coverFor, Affine::identity(), 255, search);
+        cover = search.cover;
+    }
+    collectStill(Affine::identity(), 255, out);
+}
+
+void Node::collectStill(const Affine& parent, std::uint8_t parentOpacity, std::vector<StillNode>& out) {
+    // The same walk as visit(): same order, transforms and opacities.
+    if (!visible_) return;
+    sortChildrenIfNeeded();
+    const Affine world = parent * nodeToParentTransform();
+    const std::uint8_t shown = std::uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
+    const std::uint8_t passDown = cascadeOpacity_ ? shown : 255;
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        children_[i]->collectStill(world, passDown, out);
+    }
+    StillNode entry;
+    entry.node = this;
+    std::uint64_t key = 0;
+    entry.known = stillKey(key);
+    if (entry.known) {
+        std::uint64_t h = 14695981039346656037ull;
+        h = mix(h, world);
+        h = mix(h, shown);
+        h = mix(h, color_);
+        h = mix(h, contentSize_);
+        entry.signature = mix(h, key);
+    }
+    out.push_back(entry);
+    for (; i < children_.size(); ++i) children_[i]->collectStill(world, passDown, out);
+}
+
+void Node::visitPart(Renderer& renderer, std::uint32_t from, std::uint32_t to) {
+    pass = {};
+    pass.from = from;
+    pass.to = to;
+    visit(renderer);
+    pass = {};
 }
 
 void Node::orderForInput() {

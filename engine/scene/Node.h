@@ -14,7 +14,9 @@
 namespace ct {
 
 class Action;
+class ComposedScreen;
 class Renderer;
+struct StillNode;
 
 // What a node's own drawing does to the screen in a frame, so that what it hides need not
 // be drawn at all.
@@ -152,6 +154,11 @@ class Node : public Ref {
 
   protected:
     Node() = default;
+    // What this node's own drawing shows, as a number that changes whenever that changes (its
+    // place, size, opacity and colour are looked at besides). False when it cannot be told:
+    // nodes of the engine's kinds that draw nothing say 0; any other kind is taken to draw
+    // something that may change by itself.
+    virtual bool stillKey(std::uint64_t& key) const;
     virtual void draw(Renderer& /*renderer*/, const Affine& /*transform*/, std::uint8_t /*opacity*/) {}
     // What draw() would do with this transform and opacity. Nodes of the engine's own kinds
     // that draw nothing say so; any other kind is taken to draw something.
@@ -159,6 +166,13 @@ class Node : public Ref {
     void sortChildrenIfNeeded();
 
   private:
+    friend class ComposedScreen;
+    // The visible nodes in drawing order, numbered as visit() numbers them, with what each
+    // draws; `coverFor`: the node that covers the screen is looked for too (`cover`).
+    void collectStill(std::vector<StillNode>& out, const Renderer* coverFor, const Node*& cover);
+    void collectStill(const Affine& parent, std::uint8_t parentOpacity, std::vector<StillNode>& out);
+    // Draws as the screen's root only the nodes whose place in drawing order is in [from, to).
+    void visitPart(Renderer& renderer, std::uint32_t from, std::uint32_t to);
     void markTransformDirty() { transformDirty_ = true; }
     struct CoverSearch;
     void findCover(const Renderer& renderer, const Affine& parent, std::uint8_t parentOpacity,
