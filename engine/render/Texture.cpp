@@ -149,8 +149,50 @@ int Image::width() const {
 int Image::height() const {
     return surface_ ? surface_->h : 0;
 }
-bool Image::savePng(const std::string& path) const {
-    return surface_ && IMG_SavePNG(surface_, path.c_str()) == 0;
+namespace {
+
+// An SDL stream that appends what is written to a byte vector.
+SDL_RWops* appendingStream(std::vector<std::uint8_t>& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->hidden.unknown.data1 = &out;
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(self->hidden.unknown.data1);
+        const auto* from = static_cast<const std::uint8_t*>(data);
+        bytes->insert(bytes->end(), from, from + size * count);
+        return count;
+    };
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return Sint64(static_cast<std::vector<std::uint8_t>*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64, int) -> Sint64 {
+        return Sint64(static_cast<std::vector<std::uint8_t>*>(self->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
+bool Image::savePng(const std::string& path, std::string* error) const {
+    std::string why;
+    // Encoded in memory, then written with every write and the close checked: a full disk
+    // or a failing file is reported instead of leaving an empty file behind in silence.
+    std::vector<std::uint8_t> png;
+    SDL_RWops* stream = surface_ ? appendingStream(png) : nullptr;
+    if (!surface_) {
+        why = "there is no picture";
+    } else if (!stream || IMG_SavePNG_RW(surface_, stream, 1) != 0) {
+        why = std::string("cannot be encoded: ") + IMG_GetError();
+    } else {
+        writeWholeFile(path, {reinterpret_cast<const char*>(png.data()), png.size()}, why);
+    }
+    if (error) *error = why;
+    return why.empty();
 }
 
 SDL_Surface* Image::releaseSurface() {

@@ -44,7 +44,7 @@ class Image {
     int height() const;
     SDL_Surface* surface() const { return surface_; }
     // Writes the pixels as a PNG file; false when there are none or the file cannot be written.
-    bool savePng(const std::string& path) const;
+    bool savePng(const std::string& path, std::string* error = nullptr) const;
     // Hands the pixels over, leaving the image empty.
     SDL_Surface* releaseSurface();
     // The decoded picture had no transparency at all.
