@@ -44,7 +44,8 @@ void StaticScreen(benchmark::State& state, std::string script, int width, int he
     for (auto _ : state) {
         openBenchView(width, height, true);
         rng().seed(Random::kDefaultSeed);
-        setClockSource([] { return 1'000'000'000'000 + std::int64_t(Director::instance().frames()) * 1000 / 60; });
+        setClockSource(
+            [] { return 1'000'000'000'000 + std::int64_t(Director::instance().frames()) * 1000 / 60; });
         Progress::setSoundOn(false);
         SceneFlow::menu = [] { return MenuScene::scene(); };
         Director& director = Director::instance();
@@ -114,10 +115,11 @@ const bool registered = [] {
     for (const auto [w, h] : {std::pair{960, 640}, std::pair{1920, 1080}}) {
         for (const Screen& s : screens) {
             for (const bool direct : {true, false}) {
-                benchmark::RegisterBenchmark((std::string("StaticScreen/") + s.name + "/" + std::to_string(w) + "x" +
-                                              std::to_string(h) + (direct ? "/direct" : "/composed"))
-                                                 .c_str(),
-                                             StaticScreen, std::string(s.script), w, h, direct)
+                benchmark::RegisterBenchmark(
+                    (std::string("StaticScreen/") + s.name + "/" + std::to_string(w) + "x" +
+                     std::to_string(h) + (direct ? "/direct" : "/composed"))
+                        .c_str(),
+                    StaticScreen, std::string(s.script), w, h, direct)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime()
                     ->Iterations(1);

@@ -18,6 +18,12 @@ class Composed : public HeadlessTest {
             return Color4B{std::uint8_t(x * 4), std::uint8_t(y * 6), 200, std::uint8_t(60 + (x + y) % 190)};
         }));
         scene()->addChild(ColorLayer::create({30, 90, 140, 255}));
+        // A picture moving under the others: one still picture lies over its way, the rest not.
+        under_ = Sprite::create("soft.png");
+        scene()->addChild(under_);
+        over_ = Sprite::create("soft.png");
+        over_->setPosition(100, 120);
+        scene()->addChild(over_);
         for (int i = 0; i < 6; ++i) {
             RefPtr<Sprite> still = Sprite::create("soft.png");
             still->setPosition(200 + 45 * i, 300 + 20 * (i % 2));
@@ -42,20 +48,23 @@ class Composed : public HeadlessTest {
     }
 
     std::vector<Sprite*> stills_;
-    RefPtr<Sprite> mover_;
+    RefPtr<Sprite> under_, over_, mover_;
 };
 
 TEST_F(Composed, FramesAreTheSameAsDrawingEveryNodeWhileAPartMovesAndAfterAStillPartChanges) {
     ComposedScreen composed;
     for (int frame = 0; frame < 40; ++frame) {
-        // The last picture moves over the others every frame; at frame 20 a still one fades.
+        // The last picture moves over the others every frame, the first under one of them; at
+        // frame 20 a still one fades.
         mover_->setPosition(210 + 7 * frame, 310 + 3 * (frame % 5));
+        under_->setPosition(100 + 2 * (frame % 4), 100 + frame % 3);
         if (frame == 20) stills_[2]->setOpacity(90);
         ASSERT_EQ(drawBothWays(composed), 0) << "frame " << frame;
     }
-    // Made once for the still part, once again after the fade; the moving picture never kept.
+    // Made once for the still part, once again after the fade; the moving pictures and the one
+    // over the way of the lower never kept.
     EXPECT_EQ(composed.compositions(), 2);
-    EXPECT_EQ(composed.keptEnd(), 1 + 1 + stills_.size());  // the scene, the fill, the stills
+    EXPECT_EQ(composed.keptNodes(), int(1 + stills_.size()));  // the fill and the six
 }
 
 }  // namespace

@@ -110,6 +110,18 @@ bool Sprite::stillKey(std::uint64_t& key) const {
     return true;
 }
 
+bool Sprite::opaqueBox(const Affine& transform, std::uint8_t opacity) const {
+    if (!frame_ || !frame_->texture() || opacity != 255 || !(color() == Color3B{255, 255, 255})) return false;
+    if (flipX_ || flipY_ || frame_->rotated() || !(frame_->originalSize() == frame_->trimmedSize()))
+        return false;
+    constexpr float kFlat = 1e-4f;
+    if (std::fabs(transform.b) >= kFlat || std::fabs(transform.c) >= kFlat || transform.a <= 0 ||
+        transform.d <= 0)
+        return false;
+    // Upright and untrimmed, it fills its box when its pixels do (looked at once per frame).
+    return frame_->opaque();
+}
+
 void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {
     if (!frame_ || !frame_->texture()) return;
     const Size trimmed = frame_->trimmedSize();

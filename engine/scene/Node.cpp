@@ -23,8 +23,9 @@ struct DrawPass {
     bool skipping = false;
     bool overFill = false;  // the cover is drawn composed onto the fill it hides
     Color3B fill;
-    // Only nodes whose place in drawing order is in [from, to) draw.
-    std::uint32_t from = 0, to = UINT32_MAX;
+    // When set, only nodes whose entry (by place in drawing order) is `part` draw.
+    const std::vector<std::uint8_t>* parts = nullptr;
+    std::uint8_t part = 0;
 };
 DrawPass pass;
 
@@ -372,7 +373,8 @@ void Node::visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOp
         children_[i]->visit(renderer, world, passDown);
     }
     drawOrder_ = drawCounter++;
-    const bool inPart = drawOrder_ >= pass.from && drawOrder_ < pass.to;
+    const bool inPart =
+        !pass.parts || (drawOrder_ < pass.parts->size() && (*pass.parts)[drawOrder_] == pass.part);
     if (!pass.skipping) {
         if (inPart) draw(renderer, world, shown);
     } else if (this == pass.cover) {
@@ -392,12 +394,12 @@ bool Node::stillKey(std::uint64_t& key) const {
     return type == typeid(Node) || type == typeid(Scene) || type == typeid(Layer);
 }
 
-void Node::collectStill(std::vector<StillNode>& out, const Renderer* coverFor, const Node*& cover) {
-    cover = nullptr;
+void Node::collectStill(std::vector<StillNode>& out, const Renderer* coverFor, ScreenCover& cover) {
+    cover = {};
     if (coverFor) {
         CoverSearch search;
         findCover(*coverFor, Affine::identity(), 255, search);
-        cover = search.cover;
+        cover = {search.cover, search.overFill, search.fill};
     }
     collectStill(Affine::identity(), 255, out);
 }
@@ -417,6 +419,7 @@ void Node::collectStill(const Affine& parent, std::uint8_t parentOpacity, std::v
     entry.node = this;
     std::uint64_t key = 0;
     entry.known = stillKey(key);
+    entry.draws = !entry.known || key != 0;
     if (entry.known) {
         std::uint64_t h = 14695981039346656037ull;
         h = mix(h, world);
@@ -424,15 +427,34 @@ void Node::collectStill(const Affine& parent, std::uint8_t parentOpacity, std::v
         h = mix(h, color_);
         h = mix(h, contentSize_);
         entry.signature = mix(h, key);
+        // Where it draws: its box in the scene's units.
+        const Vec2 corners[4] = {world.apply({0, 0}), world.apply({contentSize_.width, 0}),
+                                 world.apply({0, contentSize_.height}),
+                                 world.apply({contentSize_.width, contentSize_.height})};
+        float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+        for (const Vec2& c : corners) {
+            x0 = std::fmin(x0, c.x), x1 = std::fmax(x1, c.x), y0 = std::fmin(y0, c.y),
+            y1 = std::fmax(y1, c.y);
+        }
+        entry.box = {x0, y0, x1 - x0, y1 - y0};
+        entry.opaque = opaqueBox(world, shown);
+    } else {
+        constexpr float kFar = 1e9f;  // may draw anywhere
+        entry.box = {-kFar, -kFar, 2 * kFar, 2 * kFar};
     }
     out.push_back(entry);
     for (; i < children_.size(); ++i) children_[i]->collectStill(world, passDown, out);
 }
 
-void Node::visitPart(Renderer& renderer, std::uint32_t from, std::uint32_t to) {
+void Node::visitPart(Renderer& renderer, const std::vector<std::uint8_t>& parts, std::uint8_t part,
+                     const ScreenCover& cover) {
     pass = {};
-    pass.from = from;
-    pass.to = to;
+    pass.cover = cover.node;
+    pass.skipping = cover.node != nullptr;
+    pass.overFill = cover.overFill;
+    pass.fill = cover.fill;
+    pass.parts = &parts;
+    pass.part = part;
     visit(renderer);
     pass = {};
 }
