@@ -725,6 +725,25 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
                             dir);
              return Outcome{run.exitCode == 0, run.err};
          }},
+        {"data directory that cannot be made, asked for twice", "cannot create the data directory",
+         "said once; the run keeps its progress in memory",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "file", "x");
+             const char* old = std::getenv("CRUMBTRAIL_PREF_DIR");
+             const std::string saved = old ? old : "";
+             ::setenv("CRUMBTRAIL_PREF_DIR", (dir / "file" / "prefs").c_str(), 1);
+             LogCapture log;
+             const bool empty = Settings::preferenceDir().empty() && Settings::preferenceDir().empty();
+             const auto said =
+                 std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+                     return line.find("cannot create the data directory") != std::string::npos;
+                 });
+             if (old)
+                 ::setenv("CRUMBTRAIL_PREF_DIR", saved.c_str(), 1);
+             else
+                 ::unsetenv("CRUMBTRAIL_PREF_DIR");
+             return Outcome{empty && said == 1};
+         }},
         // Malformed sheet values.
         {"sheet format \"abc\"", "key 'format'", "sheet refused, no frames",
          [&](const fs::path& dir) {
@@ -816,6 +835,24 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              const bool huge = Label::createWithTTF("Play", "Huge.ttf", 24)->contentSize().width > 0;
              const bool real = Label::createWithTTF("Play", "Font.ttf", 24)->contentSize().width > 0;
              return Outcome{!huge && real && isMissingAsset("font", (dir / "Huge.ttf").string())};
+         }},
+        // Windowed replays.
+        {"window losing focus during a replay", "",
+         "the game stays in the foreground: the replay runs the same",
+         [&](const fs::path& dir) {
+             Director& director = Director::instance();
+             director.shutdown();
+             DirectorConfig view;
+             view.staysInForeground = true;
+             const bool started = director.init(view);
+             director.enterBackground();
+             const bool foreground = !director.inBackground();
+             director.shutdown();
+             director.init(DirectorConfig{});  // as the fixture had it
+             director.enterBackground();
+             const bool plain = director.inBackground();
+             director.enterForeground();
+             return Outcome{started && foreground && plain};
          }},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/characters/DebugOverlay.h"
+#include "Classes/characters/SightLayer.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
@@ -108,6 +109,7 @@ bool GameScene::setUpLevel() {
     halfTile_ = map.tileSize / 2;  // a whole number, as rooms are placed
     roomSprite_->setPosition(-float(halfTile_), -float(halfTile_));
     cast_.populate(*gameLayer_, *this);
+    addSight();
     rules_ = LevelRules(cast_.bigCheeseTotal(), int(map.cheeses.size()));
 
     camera_.setUp(*gameLayer_, roomSprite_->contentSize(), halfTile_, *cast_.mouse().getMainActor(),
@@ -179,8 +181,8 @@ bool GameScene::spotlightOrHint() {
 void GameScene::keepDrawingOrder() {
     for (const auto& child : gameLayer_->children()) {
         int z;
-        if (child.get() == roomSprite_.get()) {
-            z = kRoomZ;
+        if (child.get() == roomSprite_.get() || child->tag() == SightLayer::kTag) {
+            z = kRoomZ;  // the sight is added after the room, and so drawn over it
         } else if (child->tag() == DebugOverlay::kTag) {
             z = DebugOverlay::kZOrder;
         } else if (child->tag() == kDotsTag) {
@@ -290,6 +292,16 @@ void GameScene::stepItems(float dt) {
         pause_.beginShow(*gui_);
         tutorial_.tubeEntered();
     }
+}
+
+// What each cat sees, lit on the floor just above the room (the setting "Sight").
+void GameScene::addSight() {
+    std::vector<const Cat*> all;
+    cast_.forEachCat([&](Cat& cat) { all.push_back(&cat); });
+    ct::RefPtr<SightLayer> sight = SightLayer::create(cast_.map(), roomSprite_.get(), std::move(all));
+    if (!sight) return;
+    gameLayer_->addChild(sight, kRoomZ, SightLayer::kTag);
+    sight->setVisible(Progress::sightOn());
 }
 
 void GameScene::placeIndicator(Cat& cat) {

@@ -657,13 +657,14 @@ void Audio::changeMusic(std::string_view name, bool loop) {
         }
         musicName_ = name;
     }
-    int played = 0;
+    // Shared with the call: one that does not come back in time may still write it later.
+    const auto played = std::make_shared<int>(0);
     Mix_Music* music = music_;
     if (device_ && !guarded("starting the music",
-                            [&played, music, loop] { played = mixer().PlayMusic(music, loop ? -1 : 0); })) {
+                            [played, music, loop] { *played = mixer().PlayMusic(music, loop ? -1 : 0); })) {
         return;
     }
-    if (device_ && played != 0) {
+    if (device_ && *played != 0) {
         logf("Audio: cannot play music %s: %s", musicName_.c_str(), SDL_GetError());
         return;
     }

@@ -428,6 +428,48 @@ RefPtr<Texture> Texture::copyMapped(Rect region, int ux, int uy, int vx, int vy,
     return copy;
 }
 
+SDL_Surface* Texture::tintedPixels(Color3B toward, std::uint8_t amount, bool makeOpaque, bool& opaque) {
+    Renderer* renderer = Renderer::current();
+    if (!renderer || !ready()) return nullptr;
+    SDL_Surface* pixels = renderer->readPixels(*this);
+    if (!pixels) return nullptr;
+    const Uint32 k = amount, keep = 255 - amount;
+    const Uint32 r = toward.r * k, g = toward.g * k, b = toward.b * k;
+    Uint32 alphaAll = 0xff;
+    for (int y = 0; y < pixels->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
+        for (int x = 0; x < pixels->w; ++x) {
+            const Uint32 p = row[x];  // ARGB
+            const Uint32 a = makeOpaque ? 0xff : p >> 24;
+            alphaAll &= a;
+            const Uint32 pr = (((p >> 16) & 0xff) * keep + r + 127) / 255;
+            const Uint32 pg = (((p >> 8) & 0xff) * keep + g + 127) / 255;
+            const Uint32 pb = ((p & 0xff) * keep + b + 127) / 255;
+            row[x] = (a << 24) | (pr << 16) | (pg << 8) | pb;
+        }
+    }
+    opaque = alphaAll == 0xff;
+    return pixels;
+}
+
+RefPtr<Texture> Texture::tintedCopy(Color3B toward, std::uint8_t amount, bool makeOpaque) {
+    bool opaque = false;
+    SDL_Surface* out = tintedPixels(toward, amount, makeOpaque, opaque);
+    if (!out) return nullptr;
+    RefPtr<Texture> copy(new Texture());
+    copy->opaque_ = opaque;
+    copy->derived_ = true;
+    const bool uploaded = copy->upload(out);
+    SDL_FreeSurface(out);
+    if (!uploaded) return nullptr;
+    RefPtr<Texture> keep(this);
+    copy->source_ = [keep, toward, amount, makeOpaque](Image& again) {
+        bool unused = false;
+        return again.initWithSurface(keep->tintedPixels(toward, amount, makeOpaque, unused));
+    };
+    return copy;
+}
+
 RefPtr<Texture> Texture::regionCopy(Rect rect, bool turnedBack) {
     // Stored a quarter turn clockwise: its columns run up the picture, its rows to the right.
     return turnedBack ? copyMapped(rect, 0, -1, 1, 0, true) : copyMapped(rect, 1, 0, 0, 1, true);
