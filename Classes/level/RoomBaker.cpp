@@ -265,11 +265,18 @@ KeptRoom& keptRoom() {
     return *kept;
 }
 
+bool keepsRooms = true;
+
 bool batchRun() {
-    return ct::Director::instance().headless();
+    return keepsRooms && ct::Director::instance().headless();
 }
 
 }  // namespace
+
+void RoomBaker::setKeepsRooms(bool keeps) {
+    keepsRooms = keeps;
+    if (!keeps) keptRoom().pixels.initWithSurface(nullptr);
+}
 
 std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span<const PictureEntry> table,
                                          std::optional<RoomGrid> grid) {
