@@ -112,7 +112,7 @@ const bool registered = [] {
                               {"plan", "5 tap button play\n"},
                               {"grid", "5 tap button play\n15 tap button tutorial\n"},
                               {"help", "5 tap button help\n"}};
-    for (const auto [w, h] : {std::pair{960, 640}, std::pair{1920, 1080}}) {
+    for (const auto& [w, h] : {std::pair{960, 640}, std::pair{1920, 1080}}) {
         for (const Screen& s : screens) {
             for (const bool direct : {true, false}) {
                 benchmark::RegisterBenchmark(
