@@ -17,6 +17,7 @@
 #include "Classes/level/TiledMap.h"
 #include "Classes/play/CatMarkers.h"
 #include "Classes/play/EndPanel.h"
+#include "Classes/play/FastForward.h"
 #include "Classes/play/LevelCamera.h"
 #include "Classes/play/LevelCast.h"
 #include "Classes/play/LevelInput.h"
@@ -112,6 +113,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void buildOverlays();
 
     // The loop's steps.
+    void step(float dt);
     bool spotlightOrHint();
     void keepDrawingOrder();
     bool exitReached();
@@ -128,6 +130,8 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void killedBy(const char* cause);
     void updateRecord();
     bool touchesIgnored() const;
+    // The mouse walks its route and play runs (fast play may go on).
+    bool walkingInPlay() const;
     void leaveFor(const ct::RefPtr<ct::Scene>& next);
 
     // Declared in the order they must die in reverse: the parts and the HUD before the map,
@@ -143,6 +147,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     EndPanel endPanel_;
     PauseFlow pause_{[this](bool hold) { cast_.hold(hold); }};
     PickupFlyers flyers_;
+    FastForward fast_;
     LevelInput input_{cast_,
                       camera_,
                       {[this] {
