@@ -38,6 +38,13 @@ expect 0 "solve a level" -- "$game" --solve 1-1 --out "$out/lev1-1.solution"
 grep -q "frames, .* s left, closest cat" "$out/stdout" || { echo "FAIL: the solver prints its figures"; fail=1; }
 expect 0 "replay the solution found" -- "$game" --headless --level 1-1 --replay "$out/lev1-1.solution" --result "$out/solved.json"
 grep -q '"won": true, "stars": 3' "$out/solved.json" || { echo "FAIL: the solution found wins with 3 stars"; fail=1; }
+# The fairness check prints its figures and says by its status whether the run is fair.
+"$game" --fairness 1-1 --replay "$out/lev1-1.solution" >"$out/stdout" 2>"$out/stderr"
+status=$?
+[[ $status -le 1 ]] && grep -q "late strokes .*, reaction .*, off points .*; greedy stroke" "$out/stdout" ||
+    { echo "FAIL: the fairness check prints its figures (exit $status)"; cat "$out/stdout" "$out/stderr"; fail=1; }
+expect 2 "fairness of a missing run" -- "$game" --fairness 1-1 --replay "$out/none.solution"
+grep -q "none.solution" "$out/stderr" || { echo "FAIL: the missing run is named"; fail=1; }
 printf '0 tap button hint\n5 down 1 2\n6 wobble 3 4\n' >"$out/bad.replay"
 expect 2 "malformed replay line" -- "$game" --headless --level 1-0 --replay "$out/bad.replay"
 grep -qx "$out/bad.replay:3: unknown event 'wobble'" "$out/stderr" || { echo "FAIL: FILE:LINE: reason"; fail=1; }
@@ -56,6 +63,10 @@ grep -q '"name": "LogoScene"' "$out/launch.json" && grep -q '"name": "MenuScene"
     { echo "FAIL: the splash and the menu are logged"; cat "$out/launch.json"; fail=1; }
 expect 0 "every N-th frame saved" -- "$game" --headless --level 2-0 --frames 5 --screenshot-every 2 "$out"
 [[ -s "$out/frame-000004.png" && ! -e "$out/frame-000003.png" ]] || { echo "FAIL: frames 0, 2, 4 saved"; fail=1; }
+expect 0 "the frames' folder is made" -- "$game" --headless --level 2-0 --frames 3 --screenshot-every 2 "$out/new/frames"
+[[ -s "$out/new/frames/frame-000002.png" ]] || { echo "FAIL: frames saved in the new folder"; fail=1; }
+expect 2 "a frames' folder that cannot be made" -- "$game" --headless --frames 3 --screenshot-every 1 "$out/shot.png/frames"
+[[ $(wc -l <"$out/stderr") -eq 1 ]] && grep -q "shot.png/frames" "$out/stderr" || { echo "FAIL: one line naming the folder"; cat "$out/stderr"; fail=1; }
 
 if [[ $fail -eq 0 ]]; then echo "command line: all checks passed"; fi
 exit $fail

@@ -220,8 +220,9 @@ TEST_F(FrontEnd, BackKeyOpensAndClosesWhatIsInFront) {
 
 TEST_F(FrontEnd, EveryReplayNameFindsItsButton) {
     MenuScene* m = showMenu();
-    std::vector<std::string> names = {"play",         "help",     "options",  "exit", "yes",         "no",
-                                      "optionsClose", "soundOff", "tutorial", "back", "messageClose"};
+    std::vector<std::string> names = {"play",     "help",     "options",      "exit",
+                                      "yes",      "no",       "optionsClose", "soundOff",
+                                      "sightOff", "tutorial", "back",         "messageClose"};
     for (int k = 1; k <= 10; ++k) {
         names.push_back("room" + std::to_string(k));
         names.push_back("level" + std::to_string(k));
@@ -262,6 +263,34 @@ TEST_F(FrontEnd, ArrowsMoveAFocusAndEnterPressesIt) {
     EXPECT_EQ(m->worldMenu->focusedItem(), button("tutorial"));
     press(KeyCode::Space);
     EXPECT_EQ(m->menuState, MenuScene::kLevelGrid);
+}
+
+// The options panel stands whole on the screen, and its second switch draws or hides the cats'
+// sight in a level: the setting "Sight", on until switched off, kept for the next menu.
+TEST_F(FrontEnd, OptionsPanelStandsOnTheScreenAndSwitchesTheCatsSight) {
+    MenuScene* m = showMenu();
+    tap("options");
+    seconds(0.6);
+    const Size panel = m->optionsPanel->contentSize();
+    const Vec2 top = m->optionsPanel->convertToWorldSpace({0, panel.height});
+    const Vec2 bottom = m->optionsPanel->convertToWorldSpace({panel.width, 0});
+    EXPECT_LT(top.y, 640);
+    EXPECT_GT(bottom.y, 0);
+    EXPECT_EQ(button("sightOn"), nullptr);
+    tap("sightOff");
+    EXPECT_FALSE(Progress::sightOn());
+    EXPECT_FALSE(Settings::instance().getBool("Sight", true));
+    EXPECT_EQ(button("sightOff"), nullptr);
+    EXPECT_TRUE(Progress::soundOn());  // the other switch is left alone
+
+    showMenu();
+    tap("options");
+    seconds(0.6);
+    tap("sightOn");
+    EXPECT_TRUE(Settings::instance().getBool("Sight", false));
+    EXPECT_NE(button("sightOff"), nullptr);
+    tap("optionsClose");
+    EXPECT_EQ(menu()->menuState, MenuScene::kHome);
 }
 
 // ---- House plan ----
@@ -427,6 +456,54 @@ TEST_F(FrontEnd, LevelGridShowsStarsAndStartsLevelsByTheRules) {
     EXPECT_EQ(menu(), nullptr);  // the level took over
 }
 
+// Each level's number and stars stand inside that level's own room and no other, so a tap on
+// the number and a tap on the room around it start the same level.
+TEST_F(FrontEnd, LevelNumbersAndStarsStandInTheirOwnRooms) {
+    giveStars(2, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3});
+    Progress::setWorldLock(2, Progress::kWorldOpen);
+    auto openGrid = [&] {
+        MenuScene* m = showMenu();
+        m->gotoGame();
+        m->gotoSubMenu(2);
+        seconds(1.0);
+        return m;
+    };
+    MenuScene* m = openGrid();
+    // A node's centre in blueprint units (y downwards from the grid's top-left corner).
+    auto blueprintCentre = [&](Node* node) {
+        const Size size = node->contentSize();
+        const Vec2 local =
+            m->levelGrid->convertToNodeSpace(node->convertToWorldSpace({size.width / 2, size.height / 2}));
+        return Vec2{local.x, m->levelGrid->contentSize().height - local.y};
+    };
+    auto roomsHolding = [](Vec2 p) {
+        std::string rooms;
+        for (int room = 1; room <= 10; ++room) {
+            if (MenuScene::insideLevelRoom(room, p))
+                rooms += (rooms.empty() ? "" : ",") + std::to_string(room);
+        }
+        return rooms;
+    };
+    for (int number = 1; number <= 10; ++number) {
+        const std::string own = std::to_string(number);
+        const Vec2 centre = blueprintCentre(button("level" + own));
+        EXPECT_EQ(roomsHolding(centre), own) << "number " << number << " at " << centre.x << "," << centre.y;
+        for (int i = 0; i < 3; ++i) {
+            Sprite* star = m->levelStars[std::size_t((number - 1) * 3 + i)].get();
+            EXPECT_TRUE(star->isVisible());
+            EXPECT_EQ(roomsHolding(blueprintCentre(star)), own) << "star " << i << " of level " << number;
+        }
+    }
+    Director::instance().setSkipDrawing(true);  // only the taps matter from here on
+    for (int number = 1; number <= 10; ++number) {
+        levelStarts.clear();
+        if (!menu()) m = openGrid();
+        tap("level" + std::to_string(number));
+        seconds(1.4);
+        EXPECT_EQ(levelStarts, (std::vector<std::pair<int, int>>{{2, number - 1}})) << "number " << number;
+    }
+}
+
 TEST_F(FrontEnd, LevelOneNeverAsksAndBackClosesTheGrid) {
     MenuScene* m = showMenu();
     tap("play");
@@ -443,6 +520,21 @@ TEST_F(FrontEnd, LevelOneNeverAsksAndBackClosesTheGrid) {
     tap("level1");
     seconds(1.4);
     EXPECT_EQ(levelStarts, (std::vector<std::pair<int, int>>{{1, 0}}));
+}
+
+TEST_F(FrontEnd, TheHousePlansBackButtonLeadsHome) {
+    MenuScene* m = showMenu();
+    tap("play");
+    tap("room1");  // locked: under its message the plan's Back does nothing
+    seconds(0.6);
+    tap("back");
+    EXPECT_EQ(m->menuState, MenuScene::kWorldMap);
+    tap("messageClose");
+    seconds(0.6);
+    tap("back");
+    EXPECT_EQ(m->menuState, MenuScene::kHome);
+    EXPECT_TRUE(m->mainMenu->isEnabled());
+    EXPECT_FALSE(m->worldMap->isVisible());
 }
 
 // Level 2 is the first that can be locked: it asks for a star on level 1.
@@ -553,9 +645,11 @@ TEST_F(FrontEnd, HelpPagesLandOnTheirPointsEvenWhenTappedFast) {
     EXPECT_TRUE(intro->pagePictures[0]->isVisible());
     EXPECT_FALSE(intro->pagePictures[1]->isVisible());
 
+    EXPECT_EQ(intro->pageIndicator->string(), "1 / 9");
     touch({480, 320});
     EXPECT_TRUE(intro->pagePictures[1]->isVisible());
     EXPECT_EQ(intro->pagePictures[1]->name(), "help1.png");
+    EXPECT_EQ(intro->pageIndicator->string(), "2 / 9");
     seconds(0.3);
     EXPECT_EQ(intro->pageTexts[1]->opacity(), 255);
     EXPECT_EQ(intro->pageTexts[1]->string(), LocalizedString("0301"));
@@ -570,6 +664,7 @@ TEST_F(FrontEnd, HelpPagesLandOnTheirPointsEvenWhenTappedFast) {
     }
     EXPECT_EQ(intro->textBalloon->position(), Vec2(480, 80));
     EXPECT_EQ(intro->pageTexts[8]->opacity(), 255);
+    EXPECT_EQ(intro->pageIndicator->string(), "9 / 9");
     // Odd screen sizes: the centre is truncated to whole units.
     EXPECT_EQ(IntroScene::landingPoint(0, 1137, 641), Vec2(568, 320));
 

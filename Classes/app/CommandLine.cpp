@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 #include <type_traits>
 
 namespace {
@@ -36,6 +38,13 @@ bool readSolve(CommandLine& into, const std::string& text) {
     LevelId id;
     if (!parseLevel(text, id)) return false;
     into.solve = id;
+    return true;
+}
+
+bool readFairness(CommandLine& into, const std::string& text) {
+    LevelId id;
+    if (!parseLevel(text, id)) return false;
+    into.fairness = id;
     return true;
 }
 
@@ -131,6 +140,9 @@ constexpr CommandLine::Option kOptions[] = {
      "search a winning run of level W-L by playing it headless (with --out FILE), print its figures, exit",
      readSolve},
     {"--out", "FILE", "output of --bake-room and --solve", setText<&C::out>},
+    {"--fairness", "W-L",
+     "replay level W-L's solution (or --replay FILE) as a person plays it, print the figures, exit",
+     readFairness},
     {"--list-pictures", nullptr, "print the built-in picture table, then exit", setSwitch<&C::listPictures>},
     {"--debug-overlay", nullptr,
      "show the cats' cones, paths, waypoints and contact circles in a level (F3 switches)",
@@ -201,6 +213,17 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     if (cl.solve && cl.out.empty()) {
         error = "crumbtrail: --solve needs --out FILE";
         return std::nullopt;
+    }
+    if (!cl.screenshotDir.empty()) {
+        // Made now, so a folder that cannot be written stops the run before its first frame
+        // instead of failing at every saved frame.
+        std::error_code ec;
+        std::filesystem::create_directories(cl.screenshotDir, ec);
+        if (ec || !std::filesystem::is_directory(cl.screenshotDir, ec)) {
+            error = "crumbtrail: --screenshot-every: cannot make the folder '" + cl.screenshotDir + "'" +
+                    (ec ? ": " + ec.message() : std::string(": a file of that name is in the way"));
+            return std::nullopt;
+        }
     }
     return cl;
 }

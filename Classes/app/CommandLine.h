@@ -30,9 +30,10 @@ struct CommandLine {
     std::string screenshot;
     std::optional<std::uint64_t> seed;
     bool strictAssets = false;
-    std::string bakeRoom;          // room picture file to bake (without ".xml")
-    std::string out;               // where --bake-room writes its PNG, --solve its solution
-    std::optional<LevelId> solve;  // the level to find a winning run of
+    std::string bakeRoom;             // room picture file to bake (without ".xml")
+    std::string out;                  // where --bake-room writes its PNG, --solve its solution
+    std::optional<LevelId> solve;     // the level to find a winning run of
+    std::optional<LevelId> fairness;  // the level whose run to check for a person's timing
     bool listPictures = false;
     std::string replay;  // input script played into the run
     std::string record;  // where the player's input is written

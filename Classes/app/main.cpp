@@ -13,6 +13,7 @@
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/PictureTable.h"
 #include "Classes/level/RoomBaker.h"
+#include "Classes/play/FairnessCheck.h"
 #include "Classes/play/GameScene.h"
 #include "Classes/play/LevelSolver.h"
 #include "Classes/play/ReplayPlayer.h"
@@ -107,6 +108,30 @@ int solveLevel(const LevelId& id, const std::string& out) {
     return 0;
 }
 
+// Replays a level's run as a person would play it and prints the figures: 0 when fair,
+// 1 when not, 2 when the run cannot be read.
+int checkFairness(const LevelId& id, const std::string& replay) {
+    const std::string name = std::to_string(id.world) + "-" + std::to_string(id.level);
+    const std::string file =
+        replay.empty() ? "levels/world" + std::to_string(id.world) + "/lev" + name + ".solution" : replay;
+    std::string error;
+    const auto script = ReplayScript::load(file, error);
+    if (!script) {
+        std::fprintf(stderr, "crumbtrail: %s\n", error.c_str());
+        return 2;
+    }
+    FairnessReport report;
+    if (!FairnessCheck(id.world, id.level).check(script->events, {}, report, error)) {
+        std::fprintf(stderr, "crumbtrail: %s\n", error.c_str());
+        return 2;
+    }
+    std::string how;
+    const bool greedy = LevelSolver(id.world, id.level).greedyWins(how);
+    std::printf("level %s: %s; greedy stroke %s%s\n", name.c_str(), report.summary().c_str(), how.c_str(),
+                greedy ? " (cats do not matter)" : "");
+    return report.fair() ? 0 : 1;
+}
+
 int strictAssetsStatus() {
     const auto missing = ct::missingAssets();
     if (missing.empty()) return 0;
@@ -167,7 +192,7 @@ int main(int argc, char** argv) {
     RunLog::instance().setEnabled(!options->result.empty());
     DebugOverlay::shownAtStart = options->debugOverlay;
 
-    if (!ct::startPlatform(options->headless || options->solve, error)) {
+    if (!ct::startPlatform(options->headless || options->solve || options->fairness, error)) {
         std::fprintf(stderr, "crumbtrail: the platform could not start: %s\n", error.c_str());
         return 1;
     }
@@ -180,6 +205,11 @@ int main(int argc, char** argv) {
         // The search plays the level many times: the player's settings and progress are
         // neither read nor written (its wins stay in memory).
         const int status = solveLevel(*options->solve, options->out);
+        ct::stopPlatform();
+        return status;
+    }
+    if (options->fairness) {
+        const int status = checkFairness(*options->fairness, options->replay);
         ct::stopPlatform();
         return status;
     }

@@ -61,8 +61,11 @@ ct::Vec2 IntroScene::landingPoint(int page, float w, float h) {
 bool IntroScene::init() {
     if (!Layer::init()) return false;
     RunLog::instance().sceneEntered("IntroScene");
-    win_ = ct::Director::instance().winSize();
+    win_ = {ScreenFit::kWidth, ScreenFit::kHeight};
     const float w = win_.width, h = win_.height;
+    stage_.build(this, {12, 115, 174, 255});
+    stage_.fit(ct::Director::instance().visibleSize());
+    ct::Node* stage = stage_.node();
 
     ct::KeyListener keys;
     keys.onKeyReleased = [this](ct::KeyCode key) { onKeyReleased(key); };
@@ -73,17 +76,16 @@ bool IntroScene::init() {
     ct::SpriteFrameCache::instance().addSpriteFramesWithFile("kqMenu.plist", "kqMenu.png");
     ct::SpriteFrameCache::instance().addSpriteFramesWithFile("levSelect.plist", "levSelect.png");
 
-    addChild(ct::ColorLayer::create({12, 115, 174, 255}, w, h));
     ct::RefPtr<ct::Sprite> bullseye = ct::Sprite::createWithSpriteFrameName("Bulleye.png");
     bullseye->setPosition(490, 375);
-    addChild(bullseye);
+    stage->addChild(bullseye);
 
     for (int p = 0; p < kPages; ++p) {
         ct::RefPtr<ct::Sprite> picture = ct::Sprite::create(kPictures[p]);
         picture->setPosition(parkedPoint(p, w, h));
-        picture->setVisible(p == 0);
+        picture->setVisible(false);  // bringIn shows it, from beyond the window's edge
         picture->setName(kPictures[p]);
-        addChild(picture, 1);
+        stage->addChild(picture, 1);
         pagePictures[static_cast<std::size_t>(p)] = picture;
     }
 
@@ -100,7 +102,7 @@ bool IntroScene::init() {
         pageTexts[static_cast<std::size_t>(p)] = text;
     }
     textBalloon->setPosition(w / 2, -200);
-    addChild(textBalloon, 2);
+    stage->addChild(textBalloon, 2);
 
     ct::RefPtr<ct::MenuItem> close =
         ct::MenuItem::createWithSpriteFrameName("Key_MiniExit.png", [this](ct::MenuItem*) { closeIntro(); });
@@ -109,7 +111,12 @@ bool IntroScene::init() {
     ct::RefPtr<ct::Menu> menu = ct::Menu::create({close.get()});
     menu->setPosition(0, 0);
     menu->setKeyboardFocus(true);
-    addChild(menu, 3);
+    stage->addChild(menu, 3);
+
+    pageIndicator = Utils::sharedUtils()->createWithTTF(
+        pageText(0), font, 30, {120, 50}, ct::TextHAlignment::Right, ct::TextVAlignment::Center);
+    pageIndicator->setPosition(w - 80, h - 50);
+    stage->addChild(pageIndicator, 3);
 
     ct::TouchListener touches;
     touches.onTouchBegan = [this](const ct::Touch& touch) { return onTouchBegan(touch); };
@@ -122,8 +129,22 @@ bool IntroScene::init() {
     return true;
 }
 
+std::string IntroScene::pageText(int page) {
+    return std::to_string(page + 1) + " / " + std::to_string(kPages);
+}
+
+void IntroScene::showPage(int page) {
+    if (pageIndicator) pageIndicator->setString(pageText(page));
+}
+
 void IntroScene::bringIn(int page) {
     ct::Sprite* picture = pagePictures[static_cast<std::size_t>(page)].get();
+    if (!picture->isVisible()) {
+        // It flies in from beyond the window's edge, however wide the window is.
+        const ScreenFit& fit = stage_.screen();
+        const ct::Size area = fit.visibleSize();
+        picture->setPosition(parkedPoint(page, area.width, area.height) + fit.visibleOrigin());
+    }
     picture->setVisible(true);
     picture->runAction(ct::spawn(ct::MoveTo::create(0.5, landingPoint(page, win_.width, win_.height)),
                                  ct::RotateBy::create(0.5, 720)));
@@ -138,6 +159,7 @@ void IntroScene::onTouchEnded(const ct::Touch&) {
         out->runAction(ct::FadeOut::create(0.3));
         in->runAction(ct::FadeIn::create(0.3));
         bringIn(p + 1);
+        showPage(p + 1);
         // The balloon dips: restarted, never two dips at once.
         textBalloon->stopAllActions();
         textBalloon->runAction(ct::sequence(ct::MoveTo::create(0.2, {win_.width / 2, -200}),
@@ -160,6 +182,5 @@ void IntroScene::closeIntro() {
 
 void IntroScene::visibleSizeChanged(ct::Size before, ct::Size now) {
     ct::Layer::visibleSizeChanged(before, now);
-    centreChildren(before, now);
-    win_ = now;
+    stage_.fit(now);
 }

@@ -4,8 +4,10 @@
 // the close button (named helpClose for replays) or the back key returns to the main menu,
 // which then leaves the music that is playing alone.
 #include <array>
+#include <string>
 #include <string_view>
 
+#include "Classes/frontend/FittedStage.h"
 #include "Classes/play/ReplayTarget.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Label.h"
@@ -26,7 +28,7 @@ class IntroScene : public ct::Layer, public ReplayTarget {
     static ct::RefPtr<ct::Scene> scene();
     static ct::RefPtr<IntroScene> create();
     bool init() override;
-    // The window changed size: the fills cover it and the screen's composition stays centred.
+    // The window changed size: the composition is fitted to it again (see FittedStage).
     void visibleSizeChanged(ct::Size before, ct::Size now) override;
 
     // What a replay asks of the running scene: the visible button of a replay name (null
@@ -51,12 +53,18 @@ class IntroScene : public ct::Layer, public ReplayTarget {
     std::array<ct::RefPtr<ct::Label>, kPages> pageTexts;
     std::array<ct::RefPtr<ct::Sprite>, kPages> pagePictures;
     ct::RefPtr<ct::Sprite> textBalloon;
+    ct::RefPtr<ct::Label> pageIndicator;  // "3 / 9": the page in front and how many there are
     int pageIndex = 0;
+
+    // "p / n" for page p (0-based) of n.
+    static std::string pageText(int page);
 
   private:
     IntroScene() = default;
     void bringIn(int page);
+    void showPage(int page);
 
-    ct::Size win_;
+    ct::Size win_;  // the design size: everything is laid out on the stage in design units
+    FittedStage stage_;
     bool leaving_ = false;
 };

@@ -22,11 +22,16 @@ ct::RefPtr<LogoScene> LogoScene::create() {
 bool LogoScene::init() {
     if (!Layer::init()) return false;
     RunLog::instance().sceneEntered("LogoScene");
-    const ct::Size win = ct::Director::instance().winSize();
-    const ct::Vec2 centre{win.width * 0.5f, win.height * 0.5f};
+    const ct::Vec2 centre{ScreenFit::kWidth * 0.5f, ScreenFit::kHeight * 0.5f};
+    // The logos stand on a stage fitted to the window, over black; the white layer covers
+    // all of the window.
+    stage_.build(this, {0, 0, 0, 255}, 0, false);
+    ct::Node* stage = stage_.node();
 
-    ct::RefPtr<ct::ColorLayer> white = ct::ColorLayer::create({255, 255, 255, 255}, win.width, win.height);
-    addChild(white, 1);
+    ct::RefPtr<ct::ColorLayer> white = ct::ColorLayer::create({255, 255, 255, 255});
+    stage->addChild(white, 1);
+    stage_.addCover(white.get());
+    stage_.fit(ct::Director::instance().visibleSize());
 
     ct::RefPtr<ct::Sprite> logos[3];
     const int z[3] = {1, 1, 0};  // the third lies beneath the white layer
@@ -34,7 +39,7 @@ bool LogoScene::init() {
         logos[i] = ct::Sprite::create(kLogos[i]);
         logos[i]->setPosition(centre);
         logos[i]->setOpacity(0);
-        addChild(logos[i], z[i]);
+        stage->addChild(logos[i], z[i]);
     }
 
     logos[0]->runAction(
@@ -52,6 +57,11 @@ void LogoScene::loadTexture() {
     ct::SpriteFrameCache& cache = ct::SpriteFrameCache::instance();
     cache.addSpriteFramesWithFile("kqMenu.plist", "kqMenu.png");
     cache.addSpriteFramesWithFile("levSelect.plist", "levSelect.png");
+}
+
+void LogoScene::visibleSizeChanged(ct::Size before, ct::Size now) {
+    ct::Layer::visibleSizeChanged(before, now);
+    stage_.fit(now);
 }
 
 void LogoScene::GoToGame() {

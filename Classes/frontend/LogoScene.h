@@ -2,6 +2,7 @@
 // The splash: three logos one after the other on a fixed timeline (the first two on white,
 // the third on the bare screen), the menu's sprite sheets loaded while the last one shows,
 // then the main menu. It takes no input, so it cannot be skipped.
+#include "Classes/frontend/FittedStage.h"
 #include "engine/scene/Scene.h"
 
 class LogoScene : public ct::Layer {
@@ -14,6 +15,8 @@ class LogoScene : public ct::Layer {
     static ct::RefPtr<ct::Scene> scene();
     static ct::RefPtr<LogoScene> create();
     bool init() override;
+    // The window changed size: the logos are fitted to it again.
+    void visibleSizeChanged(ct::Size before, ct::Size now) override;
 
     // Adds the menu's two sprite sheets to the frame cache (at once; the frame waits).
     static void loadTexture();
@@ -22,4 +25,5 @@ class LogoScene : public ct::Layer {
 
   private:
     LogoScene() = default;
+    FittedStage stage_;
 };

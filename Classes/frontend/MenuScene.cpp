@@ -44,13 +44,16 @@ constexpr ct::Vec2 kRoomButtons[10] = {{338, 236}, {371, 391}, {415, 110}, {428,
                                        {525, 514}, {520, 280}, {507, 404}, {610, 278}, {604, 412}};
 constexpr ct::Vec2 kTutorialButton{-50, 324};  // top-left corner
 
-// Levels 1..10 on the level grid's blueprint (y up): star base and number button (top-left).
-constexpr ct::Vec2 kStarBase[10] = {{95, 398},  {328, 369}, {588, 461}, {653, 360}, {619, 206},
-                                    {445, 196}, {237, 226}, {154, 76},  {380, 72},  {617, 80}};
+// Levels 1..10 on the level grid's blueprint (y up): star base and number button (top-left),
+// both inside the level's own room (kLevelRooms): the number in its top-left corner, drawn at
+// kNumberScale, the stars along its floor.
+constexpr ct::Vec2 kStarBase[10] = {{88, 416},  {328, 312}, {606, 409}, {604, 304}, {624, 174},
+                                    {448, 169}, {183, 176}, {149, 71},  {402, 57},  {649, 67}};
 constexpr ct::Vec2 kStarOffsets[3] = {{10, 10}, {55, 25}, {105, 7}};
+constexpr float kNumberScale = 0.75f;
 constexpr const char* kStarPictures[3] = {"Star1.png", "Star2.png", "Star3.png"};
-constexpr ct::Vec2 kNumberButtons[10] = {{155, 580}, {280, 550}, {650, 570}, {520, 400}, {720, 330},
-                                         {425, 320}, {80, 360},  {40, 120},  {320, 180}, {740, 190}};
+constexpr ct::Vec2 kNumberButtons[10] = {{73, 503},  {263, 496}, {545, 488}, {557, 372}, {615, 258},
+                                         {421, 248}, {99, 287},  {96, 122},  {346, 107}, {590, 125}};
 // Rooms of the levels as (left, top, right, bottom), blueprint units with y downwards.
 struct Area {
     float left, top, right, bottom;
@@ -64,8 +67,16 @@ constexpr Area kLevelRooms[10] = {{68, 132, 224, 248},  {258, 139, 514, 352}, {5
 // the panel's own top would be above the screen).
 constexpr float kPanelOverhang = 240;
 constexpr float kMessageOverhang = 300;
+// The options panel, open, hangs this far below the screen's top edge at this scale; its
+// rows of switches.
+constexpr float kOptionsTopGap = 20;
+constexpr float kOptionsScale = 0.8f;
+constexpr float kOptionsButtonX = 160;
+constexpr float kSoundRowY = 450;
+constexpr float kSightRowY = 260;
 constexpr ct::Vec2 kFloorTitle{300, 650};  // top-left corner
 constexpr ct::Vec2 kBackButton{812, 570};
+constexpr ct::Vec2 kPlanBackButton{735, 545};  // the house plan's free top-right corner
 constexpr float kBlueprintHalfWidth = 437;
 constexpr float kDesignHeight = static_cast<float>(game::kDesignHeight);
 
@@ -137,7 +148,9 @@ ct::RefPtr<MenuScene> MenuScene::create() {
 bool MenuScene::init() {
     if (!Layer::init()) return false;
     RunLog::instance().sceneEntered("MenuScene");
-    win_ = ct::Director::instance().winSize();
+    // Laid out in design units on a stage fitted to the window.
+    win_ = {ScreenFit::kWidth, ScreenFit::kHeight};
+    stage_.build(this, kMenuBlue);
 
     ct::KeyListener keys;
     keys.onKeyReleased = [this](ct::KeyCode key) { onKeyReleased(key); };
@@ -171,6 +184,7 @@ bool MenuScene::init() {
     presentWin();
     buildExitPanel();
     buildOptionsPanel();
+    fitScreen(ct::Director::instance().visibleSize());
     return true;
 }
 
@@ -178,34 +192,33 @@ bool MenuScene::init() {
 
 void MenuScene::buildHome() {
     const float w = win_.width;
-    addChild(ct::ColorLayer::create(kMenuBlue, w, win_.height), kZBackground);
 
     bullseye = frameSprite("Bulleye.png");
     bullseye->setPosition(490, 375);
-    addChild(bullseye, kZHome);
+    stage()->addChild(bullseye, kZHome);
     wander(bullseye.get(), {490, 375}, 30, 3.0);
 
     ct::RefPtr<ct::Sprite> dirty = frameSprite("Dirty.png");
     dirty->setPosition(w / 2, win_.height / 2);
-    addChild(dirty, kZHome);
+    stage()->addChild(dirty, kZHome);
 
     ct::RefPtr<ct::Sprite> mouse = frameSprite("Menu_Pemmet_01.png");
     mouse->setPosition(280, 330);
     if (ct::RefPtr<ct::Action> a = loopFrames("Menu_Pemmet", 0.25f)) mouse->runAction(a);
-    addChild(mouse, kZHome);
+    stage()->addChild(mouse, kZHome);
     ct::RefPtr<ct::Sprite> cat = frameSprite("Menu_Roskar_01.png");
     cat->setPosition(570, 400);
     if (ct::RefPtr<ct::Action> a = loopFrames("Menu_Roskar", 0.2f)) cat->runAction(a);
-    addChild(cat, kZHome);
+    stage()->addChild(cat, kZHome);
 
     ct::RefPtr<ct::Sprite> names = frameSprite("Title_Roskar&Pemmet.png");
     names->setPosition(300, 530);
     names->runAction(bob());
-    addChild(names, kZHome);
+    stage()->addChild(names, kZHome);
     ct::RefPtr<ct::Sprite> title = frameSprite("Title_Crumbtrail.png");
     title->setPosition(300, 450);
     title->runAction(bob());
-    addChild(title, kZHome);
+    stage()->addChild(title, kZHome);
 
     ct::RefPtr<ct::MenuItem> play = button("Key_Play.png", "play", [this](ct::MenuItem*) { gotoGame(); });
     ct::RefPtr<ct::Label> playText = label(LocalizedString("0010"), 48);
@@ -222,7 +235,7 @@ void MenuScene::buildHome() {
     mainMenu = ct::Menu::create({play.get(), help.get(), options.get(), exit.get()});
     mainMenu->setPosition(0, 0);
     mainMenu->setKeyboardFocus(true);
-    addChild(mainMenu, kZHomeButtons);
+    stage()->addChild(mainMenu, kZHomeButtons);
 }
 
 void MenuScene::buildExitPanel() {
@@ -230,7 +243,7 @@ void MenuScene::buildExitPanel() {
     exitPanel->setAnchorPoint({0.5f, 1.0f});
     const ct::Size panel = exitPanel->contentSize();
     exitPanel->setPosition(win_.width / 2, win_.height + panel.height);
-    addChild(exitPanel, kZPanels);
+    stage()->addChild(exitPanel, kZPanels);
     ct::RefPtr<ct::MenuItem> yes =
         button("Key_YES.png", "yes", [](ct::MenuItem*) { ct::Director::instance().end(); });
     yes->setPosition(panel.width - 150, 280);
@@ -246,30 +259,55 @@ void MenuScene::buildExitPanel() {
 void MenuScene::buildOptionsPanel() {
     optionsPanel = frameSprite("SkinMore.png");
     optionsPanel->setAnchorPoint({0.5f, 1.0f});
+    // Drawn smaller than the exit panel so that all of it, top edge and close button
+    // included, stands on the screen when open.
+    optionsPanel->setScale(kOptionsScale);
     const ct::Size panel = optionsPanel->contentSize();
     optionsPanel->setPosition(win_.width / 2, win_.height + panel.height);
-    addChild(optionsPanel, kZPanels);
+    stage()->addChild(optionsPanel, kZPanels);
     ct::RefPtr<ct::MenuItem> close =
         button("Key_MiniExit.png", "optionsClose", [this](ct::MenuItem*) { closeOptions(); });
-    close->setPosition(60, panel.height - kPanelOverhang - 60);
+    close->setPosition(70, panel.height - 70);
+
+    // One row per switch: the button (showing what is on now; a tap turns it over), its name.
+    auto row = [&](float y, const char* textKey) {
+        ct::RefPtr<ct::Label> text = label(LocalizedString(textKey), 34, {330, 130}, ct::TextHAlignment::Left,
+                                           ct::TextVAlignment::Center);
+        text->setColor(kButtonText);
+        text->setAnchorPoint({0, 0.5f});
+        text->setPosition(250, y);
+        optionsPanel->addChild(text);
+    };
     soundOffButton = button("Key_SoundON.png", "soundOff", [this](ct::MenuItem*) { SoundOff(); });
-    soundOffButton->setPosition(panel.width / 2, 280);
+    soundOffButton->setPosition(kOptionsButtonX, kSoundRowY);
     soundOnButton = button("Key_SoundOFF.png", "soundOn", [this](ct::MenuItem*) { SoundOn(); });
-    soundOnButton->setPosition(panel.width / 2, 280);
+    soundOnButton->setPosition(kOptionsButtonX, kSoundRowY);
+    row(kSoundRowY, "0020");
     const bool on = Progress::soundOn();
     soundOffButton->setVisible(on);
     soundOnButton->setVisible(!on);
-    optionsMenu = ct::Menu::create({close.get(), soundOffButton.get(), soundOnButton.get()});
+
+    sightOffButton = button("Key_SightON.png", "sightOff", [this](ct::MenuItem*) { SightOff(); });
+    sightOffButton->setPosition(kOptionsButtonX, kSightRowY);
+    sightOnButton = button("Key_SightOFF.png", "sightOn", [this](ct::MenuItem*) { SightOn(); });
+    sightOnButton->setPosition(kOptionsButtonX, kSightRowY);
+    row(kSightRowY, "0021");
+    const bool sight = Progress::sightOn();
+    sightOffButton->setVisible(sight);
+    sightOnButton->setVisible(!sight);
+
+    optionsMenu = ct::Menu::create(
+        {close.get(), soundOffButton.get(), soundOnButton.get(), sightOffButton.get(), sightOnButton.get()});
     optionsMenu->setPosition(0, 0);
     optionsMenu->setKeyboardFocus(true);
     optionsMenu->setEnabled(false);
     optionsPanel->addChild(optionsMenu);
 }
 
-void MenuScene::openPanel(ct::Sprite* panel, ct::Menu* menu, int state) {
+void MenuScene::openPanel(ct::Sprite* panel, ct::Menu* menu, int state, float top) {
     panel->stopAllActions();
     menuState = state;
-    panel->runAction(ct::MoveTo::create(0.5, {win_.width / 2, win_.height + kPanelOverhang}));
+    panel->runAction(ct::MoveTo::create(0.5, {win_.width / 2, top}));
     menu->setEnabled(true);
     mainMenu->setEnabled(false);
 }
@@ -283,7 +321,7 @@ void MenuScene::closePanel(ct::Sprite* panel, ct::Menu* menu, bool stopMoves) {
 }
 
 void MenuScene::openOptions() {
-    openPanel(optionsPanel.get(), optionsMenu.get(), kOptions);
+    openPanel(optionsPanel.get(), optionsMenu.get(), kOptions, win_.height - kOptionsTopGap);
 }
 
 void MenuScene::closeOptions() {
@@ -291,7 +329,7 @@ void MenuScene::closeOptions() {
 }
 
 void MenuScene::openExit() {
-    openPanel(exitPanel.get(), exitMenu.get(), kExitDialog);
+    openPanel(exitPanel.get(), exitMenu.get(), kExitDialog, win_.height + kPanelOverhang);
 }
 
 void MenuScene::closeExit() {
@@ -315,6 +353,18 @@ void MenuScene::SoundOn() {
     musicStarted = true;
     soundOnButton->setVisible(false);
     soundOffButton->setVisible(true);
+}
+
+void MenuScene::SightOff() {
+    Progress::setSightOn(false);
+    sightOnButton->setVisible(true);
+    sightOffButton->setVisible(false);
+}
+
+void MenuScene::SightOn() {
+    Progress::setSightOn(true);
+    sightOnButton->setVisible(false);
+    sightOffButton->setVisible(true);
 }
 
 void MenuScene::gotoHelp() {
@@ -367,12 +417,12 @@ void MenuScene::buildWorldMap() {
     worldBackdrop->setScale(2);
     worldBackdrop->setPosition(centre);
     worldBackdrop->setVisible(false);
-    addChild(worldBackdrop, kZWorldBackdrop);
+    stage()->addChild(worldBackdrop, kZWorldBackdrop);
 
     worldMap = frameSprite("Home_BluePrint.png");
     worldMap->setPosition(centre);
     worldMap->setVisible(false);
-    addChild(worldMap, kZWorldMap);
+    stage()->addChild(worldMap, kZWorldMap);
 
     worldMenu = ct::Menu::create();
     worldMenu->setPosition(0, 0);
@@ -423,6 +473,11 @@ void MenuScene::buildWorldMap() {
         worldButtons[static_cast<std::size_t>(room)] = item;
         worldLabels[static_cast<std::size_t>(room)] = number;
     }
+    // Back to the home screen, as the back key does; hidden under an open grid, whose own
+    // Back button then answers to the same name.
+    planBack = button("Icon_Back.png", "back", [this](ct::MenuItem*) { CloseWorld(); });
+    planBack->setPosition(kPlanBackButton);
+    worldMenu->addItem(planBack.get());
 }
 
 void MenuScene::gotoGame() {
@@ -466,6 +521,7 @@ void MenuScene::gotoSubMenu(int world) {
     menuState = kLevelGrid;
     Progress::setWorld(world);
     worldMenu->setEnabled(false);
+    planBack->setVisible(false);
     levelGrid->setVisible(true);
     levelGrid->stopAllActions();
     levelGrid->runAction(
@@ -491,9 +547,9 @@ void MenuScene::gotoSubMenu(int world) {
 
 void MenuScene::buildLevelGrid() {
     levelGrid = frameSprite("Rooms_Blueprint.png");
-    levelGrid->setPosition(2 * win_.width, win_.height / 2);
+    levelGrid->setPosition(gridParked());
     levelGrid->setVisible(false);
-    addChild(levelGrid, kZLevelGrid);
+    stage()->addChild(levelGrid, kZLevelGrid);
 
     for (int level = 0; level < kLevels; ++level) {
         for (int i = 0; i < 3; ++i) {
@@ -525,6 +581,7 @@ void MenuScene::buildLevelGrid() {
         ct::RefPtr<ct::MenuItem> item = button("Rooms_NumberLabel.png", name.c_str(),
                                                [this, number](ct::MenuItem*) { chooseLevel(number); });
         item->setAnchorPoint({0, 1});
+        item->setScale(kNumberScale);
         item->setPosition(kNumberButtons[number - 1]);
         const ct::Size size = item->contentSize();
         ct::RefPtr<ct::Label> text = label(std::to_string(number), 32, size);
@@ -541,17 +598,23 @@ ct::Vec2 MenuScene::toBlueprint(ct::Vec2 touch, float screenWidth) {
     return {touch.x - (screenWidth / 2 - kBlueprintHalfWidth), kDesignHeight - touch.y};
 }
 
+bool MenuScene::insideLevelRoom(int number, ct::Vec2 p) {
+    if (number < 1 || number > kLevels) return false;
+    const Area& a = kLevelRooms[number - 1];
+    return p.x > a.left && p.x < a.right && p.y > a.top && p.y < a.bottom;
+}
+
 int MenuScene::levelRoomAt(ct::Vec2 p) {
-    for (int i = 0; i < kLevels; ++i) {
-        const Area& a = kLevelRooms[i];
-        if (p.x > a.left && p.x < a.right && p.y > a.top && p.y < a.bottom) return i + 1;
+    for (int number = 1; number <= kLevels; ++number) {
+        if (insideLevelRoom(number, p)) return number;
     }
     return 0;
 }
 
 bool MenuScene::onTouchBegan(const ct::Touch& touch) {
     if (!busy && gridReady) {
-        if (const int number = levelRoomAt(toBlueprint(touch.location, win_.width))) chooseLevel(number);
+        const ct::Vec2 onStage = stage_.screen().toDesign(touch.location);
+        if (const int number = levelRoomAt(toBlueprint(onStage, win_.width))) chooseLevel(number);
     }
     return true;
 }
@@ -613,24 +676,29 @@ void MenuScene::showLoading() {
 void MenuScene::buildLoading() {
     loadingLayer = ct::ColorLayer::create(kLoadingBlue, win_.width, win_.height);
     loadingLayer->setVisible(false);
-    addChild(loadingLayer, kZLoading);
+    stage()->addChild(loadingLayer, kZLoading);
+    stage_.addCover(loadingLayer.get());
+    // The show stands in design units while the layer covers the whole window.
+    loadingShow_ = ct::Node::create();
+    loadingLayer->addChild(loadingShow_);
     loadingPicture = ct::Sprite::create("Loading.jpg");
     loadingPicture->setPosition(win_.width / 2, win_.height / 2);
     loadingPicture->setScale(0);
     loadingPicture->setOpacity(0);
-    loadingLayer->addChild(loadingPicture);
+    loadingShow_->addChild(loadingPicture);
     loadingTitle = frameSprite("Title_Roskar&Pemmet.png");
     loadingTitle->setScale(0.5f);
-    loadingLayer->addChild(loadingTitle);
+    loadingShow_->addChild(loadingTitle);
 }
 
 void MenuScene::CloseLevel() {
     menuState = kWorldMap;
     gridReady = false;
+    planBack->setVisible(true);
     worldMenu->setEnabled(true);
     levelMenu->setEnabled(false);
     levelGrid->stopAllActions();  // a slide-in still running must not finish behind our back
-    levelGrid->runAction(ct::MoveTo::create(1.0, {2 * win_.width, win_.height / 2}));
+    levelGrid->runAction(ct::MoveTo::create(1.0, gridParked()));
     for (const auto& star : levelStars) {
         star->stopAllActions();
         star->setVisible(false);
@@ -647,7 +715,7 @@ void MenuScene::buildMessagePanel() {
     textPanel = frameSprite("SkinMore.png");
     textPanel->setAnchorPoint({0.5f, 1.0f});
     textPanel->setPosition(textPanelParked());
-    addChild(textPanel, kZMessage);
+    stage()->addChild(textPanel, kZMessage);
     const ct::Size panel = textPanel->contentSize();
     textLabel = label("", 32, {500, 450});
     textLabel->setColor(kBlack);
@@ -724,8 +792,31 @@ void MenuScene::presentWin() {
     Progress::clearShowFlags();
 }
 
+ct::Vec2 MenuScene::gridParked() const {
+    // Well to the right of the window, however wide it is.
+    const ScreenFit& fit = stage_.screen();
+    return {std::max(2 * win_.width, fit.toDesign({2 * fit.visible.width, 0}).x), win_.height / 2};
+}
+
+void MenuScene::fitScreen(ct::Size visible) {
+    stage_.fit(visible);
+    const ScreenFit& fit = stage_.screen();
+    if (loadingShow_) loadingShow_->setPosition(ct::Vec2{} - loadingLayer->position());
+    if (worldBackdrop) {
+        // The floor boards reach past every edge of the window.
+        const ct::Size boards = worldBackdrop->contentSize();
+        const ct::Size area = fit.visibleSize();
+        if (boards.width > 0 && boards.height > 0) {
+            worldBackdrop->setScale(std::max({2.0f, area.width / boards.width, area.height / boards.height}));
+        }
+    }
+    if (levelGrid && menuState != kLevelGrid) {
+        levelGrid->stopAllActions();
+        levelGrid->setPosition(gridParked());
+    }
+}
+
 void MenuScene::visibleSizeChanged(ct::Size before, ct::Size now) {
     ct::Layer::visibleSizeChanged(before, now);
-    centreChildren(before, now);
-    win_ = now;
+    fitScreen(now);
 }

@@ -6,12 +6,14 @@
 // the new stars and, once, a newly opened room.
 //
 // Every button carries a stable name (Node::setName) so a replay can find and tap it: play,
-// help, options, exit, yes, no, optionsClose, soundOn, soundOff, tutorial, room1..room10,
-// level1..level10, back, messageClose.
+// help, options, exit, yes, no, optionsClose, soundOn, soundOff, sightOn, sightOff, tutorial,
+// room1..room10, level1..level10, back (the house plan's and the grid's: the one in front),
+// messageClose.
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "Classes/frontend/FittedStage.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/play/ReplayTarget.h"
 #include "engine/input/EventDispatcher.h"
@@ -33,7 +35,7 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     static ct::RefPtr<ct::Scene> scene();
     static ct::RefPtr<MenuScene> create();
     bool init() override;
-    // The window changed size: the fills cover it and the screen's composition stays centred.
+    // The window changed size: the composition is fitted to it again (see FittedStage).
     void visibleSizeChanged(ct::Size before, ct::Size now) override;
 
     // What a replay asks of the running scene: the visible button of a replay name (null
@@ -59,6 +61,9 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     void closeExit();
     void SoundOff();
     void SoundOn();
+    // The cats' sight areas in a level: the setting "Sight".
+    void SightOff();
+    void SightOn();
 
     // House plan and level grid.
     void gotoGame();               // Play: open the house plan
@@ -82,6 +87,8 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     // The grid's level (1..10 as shown) whose room strictly contains a blueprint point; the first
     // in order when rooms overlap; 0 for none.
     static int levelRoomAt(ct::Vec2 blueprint);
+    // Whether a blueprint point lies strictly inside the room of the grid's level `number`.
+    static bool insideLevelRoom(int number, ct::Vec2 blueprint);
     // Moves a node for ever around its rest point, `step` units away in one of eight random
     // directions, each move taking `seconds`; it never drifts off its rest point.
     static void wander(ct::Node* node, ct::Vec2 rest, float step, double seconds);
@@ -99,12 +106,15 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     ct::RefPtr<ct::Menu> exitMenu;
     ct::RefPtr<ct::MenuItem> soundOffButton;  // shows "sound on"; a tap turns it off
     ct::RefPtr<ct::MenuItem> soundOnButton;   // shows "sound off"; a tap turns it on
+    ct::RefPtr<ct::MenuItem> sightOffButton;  // shows "sight drawn"; a tap hides it
+    ct::RefPtr<ct::MenuItem> sightOnButton;   // shows "sight hidden"; a tap draws it
 
     ct::RefPtr<ct::Sprite> worldBackdrop;
     ct::RefPtr<ct::Sprite> worldMap;
     ct::RefPtr<ct::Menu> worldMenu;
     std::array<ct::RefPtr<ct::MenuItem>, kWorlds> worldButtons;  // [0] tutorial, [k] room k
     std::array<ct::RefPtr<ct::Label>, kWorlds> worldLabels;
+    ct::RefPtr<ct::MenuItem> planBack;  // the house plan's Back button
     ct::RefPtr<ct::Sprite> levelGrid;
     ct::RefPtr<ct::Menu> levelMenu;
     std::array<ct::RefPtr<ct::Sprite>, 3 * kLevels> levelStars;  // three per level
@@ -126,10 +136,15 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     void buildExitPanel();
     void buildOptionsPanel();
     void presentWin();
-    void openPanel(ct::Sprite* panel, ct::Menu* menu, int state);
+    void openPanel(ct::Sprite* panel, ct::Menu* menu, int state, float top);
     void closePanel(ct::Sprite* panel, ct::Menu* menu, bool stopMoves);
     ct::Vec2 textPanelParked() const;
+    ct::Vec2 gridParked() const;
+    ct::Node* stage() const { return stage_.node(); }
+    void fitScreen(ct::Size visible);
 
-    ct::Size win_;
+    ct::Size win_;  // the design size: everything is laid out on the stage in design units
+    FittedStage stage_;
+    ct::RefPtr<ct::Node> loadingShow_;
     bool leaving_ = false;  // a level or the help has been asked for: the scene is going
 };

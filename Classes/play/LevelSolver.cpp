@@ -18,6 +18,7 @@
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/TiledMap.h"
 #include "Classes/level/Utils.h"
+#include "Classes/play/FairnessCheck.h"
 #include "Classes/play/GameScene.h"
 #include "Classes/play/ReplayPlayer.h"
 #include "Classes/play/ReplayScript.h"
@@ -99,13 +100,32 @@ class Run {
             return;
         }
         director.stepFrame();
+        watch();
     }
 
+    // The closest any cat (asleep, stunned or crouching too) came to the visible mouse since
+    // the last reset; -1: none came into view.
+    float closest() const { return closest_; }
+    void resetClosest() { closest_ = -1; }
+
   private:
+    void watch() {
+        if (!game_ || !game_->mouse() || game_->mouse()->hidden || game_->mouse()->inTube) return;
+        const ct::Vec2 m = game_->mouse()->getPosition();
+        auto look = [&](const Cat& cat) {
+            const float d = cat.getPosition().distance(m);
+            if (closest_ < 0 || d < closest_) closest_ = d;
+        };
+        for (auto& cat : game_->cats()) look(*cat);
+        for (auto& cat : game_->secondCats()) look(*cat);
+        if (game_->heroCat()) look(*game_->heroCat());
+    }
+
     GameScene* game_ = nullptr;
     std::optional<ReplayPlayer> player_;
     std::string text_;
     bool ended_ = false;
+    float closest_ = -1;
 };
 
 // CRUMBTRAIL_SOLVER_TRACE=1 prints why each leg was taken back.
@@ -139,7 +159,7 @@ struct Floor {
     }
 
     explicit Floor(const GameScene& game) {
-        map = game.map.get();
+        map = &game.map();
         width = map->width;
         height = map->height;
         tile = map->tileSize;
@@ -154,7 +174,7 @@ struct Floor {
                 }
             }
         }
-        for (Items* it : game.items) {
+        for (Items* it : game.items()) {
             const Cell p = cellOf(it->position);
             if (!inside(p)) continue;
             switch (it->kind) {
@@ -210,7 +230,7 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
     open.push({0, floor.at(from)});
     auto cellOfIndex = [&](int i) { return Cell{i / floor.height, i % floor.height}; };
     while (!open.empty()) {
-        const auto [d, i] = open.top();
+        const int d = open.top().first, i = open.top().second;  // named: the lambda below uses them
         open.pop();
         if (d > cost[std::size_t(i)]) continue;
         const Cell p = cellOfIndex(i);
@@ -227,7 +247,7 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
         Items* here = floor.itemAt(p);
         if (here && game::isTubeKind(here->kind) && !(p == from)) {
             // Entered on the way: the ride goes on from the other tubes of its colour.
-            for (Items* other : game.items) {
+            for (Items* other : game.items()) {
                 if (other == here || other->kind != here->kind) continue;
                 const auto out = floor.tubeExit(*other);
                 if (!out || floor.blocked(*out) || floor.hazard[std::size_t(floor.at(*out))] == 1) continue;
@@ -275,21 +295,21 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
 
 bool anyCatChasing(GameScene& game) {
     bool chased = false;
-    for (auto& cat : game.cats) chased = chased || cat->chasing || cat->pouncing;
-    for (auto& cat : game.secondCats) chased = chased || cat->chasing || cat->pouncing;
+    for (auto& cat : game.cats()) chased = chased || cat->chasing || cat->pouncing;
+    for (auto& cat : game.secondCats()) chased = chased || cat->chasing || cat->pouncing;
     return chased;
 }
 
 float closestCatNow(GameScene& game) {
     float best = -1;
-    const Mouse& m = *game.mouse;
+    const Mouse& m = *game.mouse();
     if (m.hidden || m.inTube) return best;
     auto look = [&](const Cat& cat) {
         const float d = Actor::getDistance(cat.getPosition(), m.getPosition());
         if (best < 0 || d < best) best = d;
     };
-    for (auto& cat : game.cats) look(*cat);
-    for (auto& cat : game.secondCats) look(*cat);
+    for (auto& cat : game.cats()) look(*cat);
+    for (auto& cat : game.secondCats()) look(*cat);
     return best;
 }
 
@@ -311,19 +331,20 @@ constexpr std::size_t kStrokeCells = 40;
 class Player {
   public:
     // `diagonal`: ways may step diagonally between two open cells, as a finger cuts across.
-    Player(Run& run, bool tutorial, bool diagonal) : run_(run), tutorial_(tutorial), diagonal_(diagonal) {}
+    Player(Run& run, bool tutorial, bool diagonal = true)
+        : run_(run), tutorial_(tutorial), diagonal_(diagonal) {}
 
     bool failedNow() {
         GameScene& g = *run_.game();
-        if (g.deaths() > 0 || g.mouse->dying || g.mouse->isCaught) return true;
-        return g.gui->secondsLeft < 2 && g.gui->secondsElapsed > 5;
+        if (g.deaths() > 0 || g.mouse()->dying || g.mouse()->isCaught) return true;
+        return g.gui()->secondsLeft < 2 && g.gui()->secondsElapsed > 5;
     }
 
     // One frame, closing the second tutorial hint when it is up.
     void frame() {
         GameScene& g = *run_.game();
-        if (tutorial_ && g.tutorialMenu2 && g.tutorialMenu2->isEnabled() && g.tutorialBalloon2 &&
-            g.tutorialBalloon2->isVisible() && !hintTapped_) {
+        if (tutorial_ && g.tutorial().menu2() && g.tutorial().menu2()->isEnabled() &&
+            g.tutorial().balloon2() && g.tutorial().balloon2()->isVisible() && !hintTapped_) {
             run_.add(std::to_string(run_.frame()) + " tap button hint2\n");
             hintTapped_ = true;
         }
@@ -335,7 +356,8 @@ class Player {
         for (int i = 0; i < limit; ++i) {
             GameScene& g = *run_.game();
             // A touch before the start spotlight is up would be lost when it comes up.
-            if (!g.frozen && !g.paused && !g.gui->paused && !g.tutorialShown && !g.shadowPending) return true;
+            if (!g.frozen() && !g.paused() && !g.gui()->paused && !g.tutorialShown() && !g.spotlightPending())
+                return true;
             frame();
             if (failedNow()) return false;
         }
@@ -346,7 +368,7 @@ class Player {
         for (int i = 0; i < frames; ++i) {
             frame();
             if (failedNow()) return false;
-            if (run_.game()->levelWon) return true;
+            if (run_.game()->levelWon()) return true;
         }
         return true;
     }
@@ -356,7 +378,7 @@ class Player {
             GameScene& g = *run_.game();
             std::fprintf(stderr, "  leg failed (%d) at frame %llu: mouse (%.0f, %.0f) deaths %d chased %d\n",
                          where, static_cast<unsigned long long>(run_.frame()),
-                         double(g.mouse->getPosition().x), double(g.mouse->getPosition().y), g.deaths(),
+                         double(g.mouse()->getPosition().x), double(g.mouse()->getPosition().y), g.deaths(),
                          int(anyCatChasing(g)));
         }
         return LegEnd::Failed;
@@ -367,7 +389,7 @@ class Player {
         if (!settle()) return fail(1);
         if (!wait(leg.waitBefore)) return fail(2);
         if (!settle()) return fail(3);
-        const Cell from = floor.cellOf(g.mouse->getPosition());
+        const Cell from = floor.cellOf(g.mouse()->getPosition());
         std::vector<Step> path = findPath(floor, g, from, leg.goal, diagonal_);
         // Past a trap in a corridor only a diagonal step goes.
         if (path.empty()) path = findPath(floor, g, from, leg.goal, true);
@@ -392,7 +414,7 @@ class Player {
                    end - i + 1 < kStrokeCells)
                 ++end;
             // path[i..end] walked; path[end + 1] (if any) is reached by riding from path[end].
-            std::vector<ct::Vec2> way{g.mouse->getPosition()};
+            std::vector<ct::Vec2> way{g.mouse()->getPosition()};
             for (std::size_t k = i; k <= end; ++k) way.push_back(floor.centre(path[k].cell));
             std::uint64_t f = run_.frame();
             const std::string stroke = solverstroke::draw(f, way);
@@ -404,14 +426,14 @@ class Player {
             const bool intoTube = stopItem && game::isTubeKind(stopItem->kind) && end + 1 < path.size();
             const int budget = int(end - i + 1) * 80 + 240;
             bool arrived = false;
-            ct::Vec2 before = g.mouse->getPosition();
+            ct::Vec2 before = g.mouse()->getPosition();
             int standing = 0;
             for (int k = 0; k < budget; ++k) {
                 frame();
                 if (failedNow()) return fail(7);
-                if (g.levelWon) return LegEnd::Won;
+                if (g.levelWon()) return LegEnd::Won;
                 if (intoTube) {
-                    if (g.mouse->inTube) {
+                    if (g.mouse()->inTube) {
                         arrived = true;
                         break;
                     }
@@ -420,11 +442,11 @@ class Player {
                 if (run_.frame() < f) continue;
                 // A route's segments end on their last dot, a little short of the drawn point:
                 // the walk is over when the mouse stands still.
-                const ct::Vec2 now = g.mouse->getPosition();
-                standing = now.distance(before) < 0.01f && !g.frozen && !g.paused ? standing + 1 : 0;
+                const ct::Vec2 now = g.mouse()->getPosition();
+                standing = now.distance(before) < 0.01f && !g.frozen() && !g.paused() ? standing + 1 : 0;
                 before = now;
-                const bool still = (!g.mouse->walking && g.mouse->pathMarkers.empty()) || standing >= 3;
-                if (still || g.mouse->hidden || g.mouse->inTube) {
+                const bool still = (!g.mouse()->walking && g.mouse()->pathMarkers.empty()) || standing >= 3;
+                if (still || g.mouse()->hidden || g.mouse()->inTube) {
                     arrived = now.distance(floor.centre(stop)) < float(floor.tile) * 0.6f;
                     break;
                 }
@@ -432,8 +454,8 @@ class Player {
             if (!arrived) {
                 // The capture kept fewer points than drawn (a full route queue, a snap): draw
                 // again from where the mouse stands.
-                if (++replans > 3 || g.mouse->hidden || g.mouse->inTube) return fail(8);
-                const Cell here = floor.cellOf(g.mouse->getPosition());
+                if (++replans > 3 || g.mouse()->hidden || g.mouse()->inTube) return fail(8);
+                const Cell here = floor.cellOf(g.mouse()->getPosition());
                 path = findPath(floor, g, here, leg.goal, diagonal_);
                 if (path.empty()) path = findPath(floor, g, here, leg.goal, true);
                 if (path.empty()) return fail(18);
@@ -449,7 +471,7 @@ class Player {
                 for (int k = 0; k < 120; ++k) {
                     frame();
                     if (failedNow()) return fail(10);
-                    if (!g.mouse->inTube) {
+                    if (!g.mouse()->inTube) {
                         out2 = true;
                         break;
                     }
@@ -460,11 +482,11 @@ class Player {
                 i = end + 1;
             }
         }
-        if (leg.kind == Leg::Kind::Tube && g.mouse->inTube) {
+        if (leg.kind == Leg::Kind::Tube && g.mouse()->inTube) {
             // A ride the leg names: out by the tube whose exit is the leg's.
             Items* exit = nullptr;
             Items* entered = floor.itemAt(leg.goal);
-            for (Items* it : g.items) {
+            for (Items* it : g.items()) {
                 if (!entered || it == entered || it->kind != entered->kind) continue;
                 const auto out = floor.tubeExit(*it);
                 if (out && (!leg.tubeExit || *out == *leg.tubeExit)) exit = it;
@@ -476,20 +498,20 @@ class Player {
             for (int k = 0; k < 120 && !left; ++k) {
                 frame();
                 if (failedNow()) return fail(13);
-                left = !g.mouse->inTube;
+                left = !g.mouse()->inTube;
             }
             if (!left) return fail(14);
         }
         if (leg.kind == Leg::Kind::Door) {
-            for (int k = 0; k < 240 && !g.levelWon; ++k) {
+            for (int k = 0; k < 240 && !g.levelWon(); ++k) {
                 frame();
                 if (failedNow()) return fail(15);
             }
-            return g.levelWon ? LegEnd::Won : fail(99);
+            return g.levelWon() ? LegEnd::Won : fail(99);
         }
-        if (leg.kind == Leg::Kind::Hide && !g.mouse->hidden) return fail(16);
+        if (leg.kind == Leg::Kind::Hide && !g.mouse()->hidden) return fail(16);
         if (!wait(leg.hold)) return fail(17);
-        return g.levelWon ? LegEnd::Won : LegEnd::Done;
+        return g.levelWon() ? LegEnd::Won : LegEnd::Done;
     }
 
   private:
@@ -561,11 +583,79 @@ struct Search {
     int world, level;
     int maxRuns;
     int triesPerLeg;
-    bool diagonal;
+    // Ways may step diagonally between two open cells (else along rows and columns only).
+    bool diagonal = true;
     int runs = 0;
     std::string solution;
 
+    // A fair search keeps a leg only when no cat came closer than `clearance` to the visible
+    // mouse and the same leg started `slack` frames later also goes through; it judges each
+    // winning run with the fairness check (at most `checksLeft` of them) and goes on looking
+    // until one is fair, keeping the best judged so far.
+    float clearance = 0;
+    std::vector<int> slack;
+    int checksLeft = 0;
+    std::string best;
+    int bestScore = -1;
+
+    bool fairSearch() const { return checksLeft > 0 || clearance > 0; }
+
+    // How near a judged run came to fair: every perturbed run that won, and far more for
+    // each leg of the rule that holds.
+    static int scoreOf(const FairnessReport& r) {
+        const int won = r.shiftRuns - int(r.shiftFailures.size()) + r.reactionWins + r.jitterWins;
+        return won +
+               100 * (int(r.clearanceOk()) + int(r.shiftsOk()) + int(r.reactionOk()) + int(r.jitterOk()));
+    }
+
+    // Judges a winning run; true when it is fair (it is then the solution).
+    bool judge(const std::string& text) {
+        --checksLeft;
+        FairnessReport report;
+        std::string error;
+        FairnessCheck::Scope scope;
+        scope.stopEarly = true;  // a run that fails one leg need not play the others
+        if (!FairnessCheck(world, level).check(text, scope, report, error)) return false;
+        runs += 1 + report.shiftRuns + report.reactionRuns + report.jitterRuns;
+        const int score = scoreOf(report);
+        if (tracing()) std::fprintf(stderr, "  judged: %s\n", report.summary().c_str());
+        if (score > bestScore) {
+            bestScore = score;
+            best = text;
+        }
+        if (!report.fair()) return false;
+        solution = text;
+        return true;
+    }
+
+    // Whether `leg`, played from the end of `prefix` (frame `at`) each of the slack's frames
+    // later, still ends without a death; and as late as a person's reactions before the
+    // `depth` strokes so far add up to on average (10 frames a stroke).
+    bool survivesLate(const std::string& prefix, std::uint64_t at, const Leg& leg, int depth) {
+        std::vector<int> lateness = slack;
+        const int drift = std::min(10 * (depth + 1), 400);
+        if (drift > lateness.back()) lateness.push_back(drift);
+        for (int late : lateness) {
+            if (runs >= maxRuns) return false;
+            auto run = replay(prefix, at);
+            if (!run) return false;
+            Player player(*run, world == game::kTutorialWorld, diagonal);
+            Leg later = leg;
+            later.waitBefore += late;
+            const Floor here(*run->game());
+            if (player.play(here, later) == LegEnd::Failed) {
+                if (tracing()) std::fprintf(stderr, "  leg fails %d frames late\n", late);
+                return false;
+            }
+        }
+        return true;
+    }
+
     std::string opening() const { return world == game::kTutorialWorld ? "0 tap button hint\n" : ""; }
+
+    // The way the level's maker noted in `sourceMap` first, then the depth-first search.
+    // The run found (empty: none).
+    std::string find(const std::string& sourceMap);
 
     // A run replaying `prefix` to frame `at`.
     std::unique_ptr<Run> replay(const std::string& prefix, std::uint64_t at) {
@@ -577,8 +667,8 @@ struct Search {
         if (tracing()) {
             GameScene& g = *run->game();
             std::fprintf(stderr, "  replayed to %llu: mouse (%.1f, %.1f) deaths %d\n",
-                         static_cast<unsigned long long>(at), double(g.mouse->getPosition().x),
-                         double(g.mouse->getPosition().y), g.deaths());
+                         static_cast<unsigned long long>(at), double(g.mouse()->getPosition().x),
+                         double(g.mouse()->getPosition().y), g.deaths());
         }
         return run;
     }
@@ -586,8 +676,8 @@ struct Search {
     // The items still to eat, nearest first by path.
     static std::vector<Items*> remaining(GameScene& g, const Floor& floor) {
         std::vector<std::pair<std::size_t, Items*>> left;
-        const Cell from = floor.cellOf(g.mouse->getPosition());
-        for (Items* it : g.items) {
+        const Cell from = floor.cellOf(g.mouse()->getPosition());
+        for (Items* it : g.items()) {
             if ((it->kind != Items::kCheese && it->kind != Items::kBigCheese) || !it->node->isVisible())
                 continue;
             const auto path = findPath(floor, g, from, floor.cellOf(it->position));
@@ -607,11 +697,31 @@ struct Search {
         std::vector<Leg> candidates;
         const auto left = remaining(g, floor);
         static constexpr int kWaits[] = {0, 40, 90, 160, 260};
+        // Hiding places near the mouse, to let a cat go by: in a fair search they come early,
+        // between the waits, since waiting in the open is what lets a cat come near.
+        std::vector<std::pair<float, Items*>> hides;
+        for (Items* it : g.items()) {
+            if (it->kind != Items::kVase && it->kind != Items::kPlant) continue;
+            if (it->id == g.mouse()->hidingItem) continue;
+            hides.push_back({it->position.distance(g.mouse()->getPosition()), it});
+        }
+        std::sort(hides.begin(), hides.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        std::vector<Leg> hiding;
+        for (std::size_t k = 0; k < std::min<std::size_t>(2, hides.size()); ++k) {
+            for (int hold : {120, 300}) {
+                Leg leg;
+                leg.kind = Leg::Kind::Hide;
+                leg.goal = floor.cellOf(hides[k].second->position);
+                leg.hold = hold;
+                hiding.push_back(leg);
+            }
+        }
+        std::size_t nextHide = 0;
         if (left.empty()) {
             for (int w : kWaits) {
                 Leg leg;
                 leg.kind = Leg::Kind::Door;
-                leg.goal = floor.cellOf(g.door->position);
+                leg.goal = floor.cellOf(g.door()->position);
                 leg.waitBefore = w;
                 candidates.push_back(leg);
             }
@@ -624,25 +734,10 @@ struct Search {
                     leg.waitBefore = w;
                     candidates.push_back(leg);
                 }
+                if (fairSearch() && nextHide < hiding.size()) candidates.push_back(hiding[nextHide++]);
             }
         }
-        // Hiding places near the mouse, to let a cat go by.
-        std::vector<std::pair<float, Items*>> hides;
-        for (Items* it : g.items) {
-            if (it->kind != Items::kVase && it->kind != Items::kPlant) continue;
-            if (it->id == g.mouse->hidingItem) continue;
-            hides.push_back({it->position.distance(g.mouse->getPosition()), it});
-        }
-        std::sort(hides.begin(), hides.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (std::size_t k = 0; k < std::min<std::size_t>(2, hides.size()); ++k) {
-            for (int hold : {120, 300}) {
-                Leg leg;
-                leg.kind = Leg::Kind::Hide;
-                leg.goal = floor.cellOf(hides[k].second->position);
-                leg.hold = hold;
-                candidates.push_back(leg);
-            }
-        }
+        for (; nextHide < hiding.size(); ++nextHide) candidates.push_back(hiding[nextHide]);
         bool fresh = true;
         int tried = 0;
         for (const Leg& leg : candidates) {
@@ -657,19 +752,41 @@ struct Search {
             fresh = false;
             Player player(*run, world == game::kTutorialWorld, diagonal);
             const Floor here(*run->game());
+            run->resetClosest();
             const LegEnd end = player.play(here, leg);
             if (end == LegEnd::Failed) continue;
-            if (end == LegEnd::Won) {
-                solution = run->text();
-                return true;
+            if (clearance > 0 && run->closest() >= 0 && run->closest() < clearance) {
+                if (tracing()) std::fprintf(stderr, "  leg passes a cat at %.0f\n", double(run->closest()));
+                continue;
             }
             const std::string text = run->text();
             const std::uint64_t now = run->frame();
+            if (!slack.empty()) {
+                run.reset();
+                if (!survivesLate(prefix, at, leg, depth)) continue;
+                if (end != LegEnd::Won) {
+                    run = replay(text, now);
+                    if (!run) return false;
+                }
+            }
+            if (end == LegEnd::Won) {
+                if (!fairSearch()) {
+                    solution = text;
+                    return true;
+                }
+                run.reset();
+                if (judge(text)) return true;
+                if (checksLeft <= 0) {
+                    solution = best;
+                    return true;
+                }
+                continue;
+            }
             if (tracing()) {
                 GameScene& g2 = *run->game();
                 std::fprintf(stderr, "  leg done at %llu: mouse (%.1f, %.1f) deaths %d\n",
-                             static_cast<unsigned long long>(now), double(g2.mouse->getPosition().x),
-                             double(g2.mouse->getPosition().y), g2.deaths());
+                             static_cast<unsigned long long>(now), double(g2.mouse()->getPosition().x),
+                             double(g2.mouse()->getPosition().y), g2.deaths());
             }
             if (dfs(std::move(run), text, now, depth + 1)) return true;
         }
@@ -677,22 +794,15 @@ struct Search {
     }
 };
 
-// One search with the ways `search` allows: the map's noted route first, then depth first.
-// True with `result` filled when it found a run that measures as won.
-bool attempt(const LevelSolver& solver, const std::string& sourceMap, Search& search, SolverResult& result) {
-    std::string why;
-    // First the way the level's maker noted, leg by leg.
+std::string Search::find(const std::string& sourceMap) {
     {
-        ++search.runs;
-        auto run = std::make_unique<Run>(search.world, search.level);
-        if (!run->game()) {
-            result.reason = "the level does not start";
-            return false;
-        }
-        const std::vector<Leg> legs = routeLegs(sourceMap, run->game()->map->height);
+        ++runs;
+        auto run = std::make_unique<Run>(world, level);
+        if (!run->game()) return {};
+        const std::vector<Leg> legs = routeLegs(sourceMap, run->game()->map().height);
         if (!legs.empty()) {
-            run->add(search.opening());
-            Player player(*run, search.world == game::kTutorialWorld, search.diagonal);
+            run->add(opening());
+            Player player(*run, world == game::kTutorialWorld, diagonal);
             const Floor floor(*run->game());
             LegEnd end = LegEnd::Done;
             for (const Leg& leg : legs) {
@@ -702,30 +812,13 @@ bool attempt(const LevelSolver& solver, const std::string& sourceMap, Search& se
             if (end == LegEnd::Won) {
                 const std::string script = run->text();
                 run.reset();
-                if (solver.measure(script, result, why)) {
-                    result.simulations = search.runs + 1;
-                    return true;
-                }
+                if (!fairSearch() || judge(script)) return script;
             }
         }
     }
-    auto run = search.replay(search.opening(), 0);
-    if (run && search.dfs(std::move(run), search.opening(), 0, 0)) {
-        if (solver.measure(search.solution, result, why)) {
-            result.simulations = search.runs + 1;
-            return true;
-        }
-        result.reason = "the run found did not replay the same: " + why;
-        if (tracing()) {
-            std::ofstream("/tmp/solver-unreplayed-" + std::to_string(search.world) + "-" +
-                          std::to_string(search.level) + ".txt")
-                << search.solution;
-        }
-    } else {
-        result.reason = search.runs >= search.maxRuns ? "no winning run within the search's budget"
-                                                      : "no winning run exists along grid paths";
-    }
-    return false;
+    auto run = replay(opening(), 0);
+    if (run && dfs(std::move(run), opening(), 0, 0)) return solution;
+    return {};
 }
 
 }  // namespace
@@ -736,17 +829,74 @@ SolverResult LevelSolver::solve(int maxSimulations) {
     // taken back (default 10).
     const char* tries = std::getenv("CRUMBTRAIL_SOLVER_TRIES");
     const int triesPerLeg = tries ? std::max(1, std::atoi(tries)) : 10;
-    // Ways that cut across open floor diagonally first, then ways along rows and columns.
-    int runs = 0;
-    for (const bool diagonal : {true, false}) {
-        Search search{world_, level_, maxSimulations, triesPerLeg, diagonal, 0, {}};
-        if (attempt(*this, sourceMap_, search, result)) {
-            result.simulations += runs;
+    // CRUMBTRAIL_SOLVER_FAIR=0: the first winning run, as a machine plays it, is enough.
+    const char* fairOnly = std::getenv("CRUMBTRAIL_SOLVER_FAIR");
+    const bool lookForFair = !(fairOnly && std::string(fairOnly) == "0");
+    {
+        Run probe(world_, level_);
+        if (!probe.game()) {
+            result.reason = "the level does not start";
             return result;
         }
+    }
+    auto newSearch = [&](int legTries) {
+        Search search;
+        search.world = world_;
+        search.level = level_;
+        search.maxRuns = maxSimulations;
+        search.triesPerLeg = legTries;
+        return search;
+    };
+    std::string found;
+    int runs = 0;
+    bool budgetSpent = false;
+    if (lookForFair) {
+        // A fair run first: clearance and late starts checked leg by leg, then the whole run
+        // judged as a person would play it; else the nearest to fair of those judged.
+        Search search = newSearch(triesPerLeg + 4);
+        const FairnessRule rule = FairnessRule::forWorld(world_);
+        search.clearance = rule.clearance;
+        if (!rule.shifts.empty()) search.slack = {rule.shifts.front(), rule.shifts.back()};
+        search.checksLeft = 8;
+        found = search.find(sourceMap_);
+        if (found.empty()) found = search.best;
         runs += search.runs;
+        budgetSpent = search.runs >= maxSimulations;
+    }
+    // Any winning run, as the search took them before: with diagonal steps, then without.
+    for (const bool diagonal : {true, false}) {
+        if (!found.empty()) break;
+        Search search = newSearch(triesPerLeg);
+        search.diagonal = diagonal;
+        found = search.find(sourceMap_);
+        runs += search.runs;
+        budgetSpent = budgetSpent || search.runs >= maxSimulations;
     }
     result.simulations = runs;
+    std::string why;
+    if (found.empty()) {
+        result.reason = budgetSpent ? "no winning run within the search's budget"
+                                    : "no winning run exists along grid paths";
+        return result;
+    }
+    if (!measure(found, result, why)) {
+        result.reason = "the run found did not replay the same: " + why;
+        result.solved = false;
+        if (tracing()) {
+            std::ofstream("/tmp/solver-unreplayed-" + std::to_string(world_) + "-" + std::to_string(level_) +
+                          ".txt")
+                << found;
+        }
+        return result;
+    }
+    result.simulations = runs + 1;
+    std::string error;
+    if (FairnessCheck(world_, level_).check(result.script, result.fairness, error)) {
+        // The figures a person's play gives, under the header's two lines.
+        const std::size_t second = result.script.find('\n', result.script.find('\n') + 1);
+        if (second != std::string::npos)
+            result.script.insert(second + 1, "# As a person plays it: " + result.fairness.summary() + ".\n");
+    }
     return result;
 }
 
@@ -773,33 +923,34 @@ bool LevelSolver::measure(const std::string& script, SolverResult& into, std::st
     GameScene& g = *run.game();
     float closest = -1;
     const std::uint64_t limit = 60 * 60 * 6;
-    while (!g.levelWon && run.frame() < limit && !run.ended()) {
+    while (!g.levelWon() && run.frame() < limit && !run.ended()) {
         run.step();
         const float d = closestCatNow(g);
         if (d >= 0 && (closest < 0 || d < closest)) {
             closest = d;
             if (tracing()) {
-                std::fprintf(
-                    stderr, "  closest %.1f at frame %llu: mouse (%.0f, %.0f) hidden %d touchEnded %d\n",
-                    double(d), static_cast<unsigned long long>(run.frame()), double(g.mouse->getPosition().x),
-                    double(g.mouse->getPosition().y), int(g.mouse->hidden), int(g.mouse->touchJustEnded));
+                std::fprintf(stderr,
+                             "  closest %.1f at frame %llu: mouse (%.0f, %.0f) hidden %d touchEnded %d\n",
+                             double(d), static_cast<unsigned long long>(run.frame()),
+                             double(g.mouse()->getPosition().x), double(g.mouse()->getPosition().y),
+                             int(g.mouse()->hidden), int(g.mouse()->touchJustEnded));
             }
         }
     }
-    if (!g.levelWon) {
+    if (!g.levelWon()) {
         why = "the level is not won";
         return false;
     }
-    const int total = int(g.map->cheeses.size());
-    const bool all = g.mouse->crumbCount == total;
+    const int total = int(g.map().cheeses.size());
+    const bool all = g.mouse()->crumbCount == total;
     if (!all || g.deaths() != 0) {
-        why = "won with " + std::to_string(g.mouse->crumbCount) + "/" + std::to_string(total) +
+        why = "won with " + std::to_string(g.mouse()->crumbCount) + "/" + std::to_string(total) +
               " small cheese and " + std::to_string(g.deaths()) + " deaths";
         return false;
     }
     into.solved = true;
     into.frames = run.frame();
-    into.secondsLeft = g.gui->secondsLeft;
+    into.secondsLeft = g.gui()->secondsLeft;
     into.closestCat = closest;
     char header[256];
     std::snprintf(header, sizeof header,
@@ -809,4 +960,37 @@ bool LevelSolver::measure(const std::string& script, SolverResult& into, std::st
                   into.secondsLeft, double(closest));
     into.script = header + kept + std::to_string(into.frames + 30) + " end\n";
     return true;
+}
+
+bool LevelSolver::greedyWins(std::string& how) const {
+    Run run(world_, level_);
+    if (!run.game()) {
+        how = "the level does not start";
+        return false;
+    }
+    const bool tutorial = world_ == game::kTutorialWorld;
+    run.add(tutorial ? "0 tap button hint\n" : "");
+    Player player(run, tutorial);
+    GameScene& g = *run.game();
+    const int total = int(g.map().cheeses.size());
+    for (std::size_t legs = 0; legs <= g.items().size(); ++legs) {
+        const Floor floor(g);
+        const auto left = Search::remaining(g, floor);
+        Leg leg;
+        leg.kind = left.empty() ? Leg::Kind::Door : Leg::Kind::Eat;
+        leg.goal = floor.cellOf(left.empty() ? g.door()->position : left.front()->position);
+        const LegEnd end = player.play(floor, leg);
+        if (end == LegEnd::Failed) {
+            how = "lost on the way (" + std::to_string(g.mouse()->crumbCount) + "/" + std::to_string(total) +
+                  " cheese, " + std::to_string(g.deaths()) + " deaths)";
+            return false;
+        }
+        if (end == LegEnd::Won || g.levelWon()) {
+            const int stars = LevelRules::starsFor(g.mouse()->crumbCount, total);
+            how = "won with " + std::to_string(stars) + " stars, " + std::to_string(g.deaths()) + " deaths";
+            return stars == 3 && g.deaths() == 0;
+        }
+    }
+    how = "never reached the door";
+    return false;
 }

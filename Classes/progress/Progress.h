@@ -1,5 +1,5 @@
 #pragma once
-// Everything the game remembers between runs, by name: the sound switch, the current
+// Everything the game remembers between runs, by name: the sound and sight switches, the current
 // world and level, the stars and scores of every level, the world locks and the flags
 // that tell the next menu what to present after a win. Each key's spelling and the value
 // assumed when it is absent live here only; the values are kept in ct::Settings.
@@ -27,6 +27,7 @@ class Progress {
 
     // Key spellings.
     static constexpr const char* kSoundKey = "Sound";
+    static constexpr const char* kSightKey = "Sight";
     static constexpr const char* kFromHelpKey = "FromHelp";
     static constexpr const char* kWorldKey = "World";
     static constexpr const char* kLevelKey = "Level";
@@ -44,6 +45,9 @@ class Progress {
     // Sound and music are on (absent: true).
     static bool soundOn();
     static void setSoundOn(bool on);
+    // The cats' sight areas are drawn on the floor in a level (absent: true).
+    static bool sightOn();
+    static void setSightOn(bool on);
     // The menu is being entered from the help slideshow (absent: false).
     static bool fromHelp();
     static void setFromHelp(bool fromHelp);
@@ -54,7 +58,7 @@ class Progress {
     static int level();
     static void setLevel(int level);
 
-    // Best stars of a level, 0 to 3 (absent: 0).
+    // Best stars of a level, 0 to 3 (absent: 0; a stored value outside is held within).
     static int stars(int world, int level);
     // The score of the most recent win of a level (absent: 0; the game never reads it).
     static int levelScore(int world, int level);

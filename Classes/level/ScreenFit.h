@@ -1,0 +1,35 @@
+#pragma once
+// How a screen composed for the 960 x 640 design fits a window of any shape. The visible
+// height is always 640 units. A wider window shows the composition at its middle with more
+// room at the sides; a narrower one (4:3, portrait) would cut its sides off, so there it is
+// scaled down to the visible width and centred upright.
+#include "Classes/level/GameConstants.h"
+#include "engine/core/Geometry.h"
+
+struct ScreenFit {
+    static constexpr float kWidth = static_cast<float>(game::kDesignWidth);
+    static constexpr float kHeight = static_cast<float>(game::kDesignHeight);
+
+    ct::Size visible{kWidth, kHeight};
+    float scale = 1;
+    ct::Vec2 origin;  // where the design's bottom-left corner stands on the screen
+
+    static ScreenFit of(ct::Size visible) {
+        ScreenFit fit;
+        fit.visible = visible;
+        fit.scale = visible.width < kWidth ? visible.width / kWidth : 1.0f;
+        fit.origin = {(visible.width - kWidth * fit.scale) / 2, (visible.height - kHeight * fit.scale) / 2};
+        return fit;
+    }
+
+    // A screen point in design units, and back.
+    ct::Vec2 toDesign(ct::Vec2 screen) const {
+        return {(screen.x - origin.x) / scale, (screen.y - origin.y) / scale};
+    }
+    ct::Vec2 toScreen(ct::Vec2 design) const {
+        return {origin.x + design.x * scale, origin.y + design.y * scale};
+    }
+    // The whole visible area in design units (for fills that must cover the screen).
+    ct::Vec2 visibleOrigin() const { return toDesign({0, 0}); }
+    ct::Size visibleSize() const { return {visible.width / scale, visible.height / scale}; }
+};
