@@ -381,7 +381,9 @@ TEST_F(FingerStrokeTest, TheMouseWalksTheTilesTheFingerDrewAndReachesWhatItDrewO
                                             [&](const Added& a) { return a.point == *c.reaches; });
             EXPECT_TRUE(found != walker.added.end())
                 << "no route point at " << c.reaches->x << ", " << c.reaches->y;
-            if (c.cut) EXPECT_EQ(walker.added.back().point, *c.reaches);
+            if (c.cut) {
+                EXPECT_EQ(walker.added.back().point, *c.reaches);
+            }
         }
         EXPECT_EQ(walker.added.back().cut, c.cut);
         EXPECT_EQ(path.stopped, c.cut);

@@ -337,6 +337,8 @@ class Player {
     bool failedNow() {
         GameScene& g = *run_.game();
         if (g.deaths() > 0 || g.mouse()->dying || g.mouse()->isCaught) return true;
+        // A stroke that passes close by the open door ends there: a win without every cheese.
+        if (g.levelWon() && g.mouse()->crumbCount < int(g.map().cheeses.size())) return true;
         return g.gui()->secondsLeft < 2 && g.gui()->secondsElapsed > 5;
     }
 
@@ -432,6 +434,9 @@ class Player {
                 frame();
                 if (failedNow()) return fail(7);
                 if (g.levelWon()) return LegEnd::Won;
+                // The whole stroke goes in before anything else is drawn or tapped, so that the
+                // run's lines stay in frame order.
+                if (run_.frame() < f) continue;
                 if (intoTube) {
                     if (g.mouse()->inTube) {
                         arrived = true;
@@ -439,7 +444,6 @@ class Player {
                     }
                     continue;
                 }
-                if (run_.frame() < f) continue;
                 // A route's segments end on their last dot, a little short of the drawn point:
                 // the walk is over when the mouse stands still.
                 const ct::Vec2 now = g.mouse()->getPosition();
