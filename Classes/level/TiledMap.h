@@ -46,7 +46,8 @@ class TiledMap {
     bool createExampleMap(const std::string& name);
     // The same from the bytes of a map file; fileNameForMessages names it in the log line.
     // Every invariant is checked before anything is built.
-    bool loadFromBytes(std::span<const std::uint8_t> bytes, const std::string& fileNameForMessages);
+    [[nodiscard]] bool loadFromBytes(std::span<const std::uint8_t> bytes,
+                                     const std::string& fileNameForMessages);
     // Builds every cell's neighbour list in the fixed order the path search relies on.
     void prepareAstarNode();
     // The little-endian signed 32-bit integer at bytes[0..3].
@@ -64,7 +65,9 @@ class TiledMap {
 
     // The one rule for the cell a scene point lies on; everything that turns a point into a
     // cell (strokes, sight, the floor under a character, items, tools) asks here, so they all
-    // agree. A coordinate v lies in cell int(v / tileSize), truncated toward zero.
+    // agree with the room as it is drawn. A point lies in the tile whose centre is nearest:
+    // cell c spans [c * tileSize - tileSize / 2, c * tileSize + tileSize / 2) on each axis, so
+    // the room's bottom-left tile reaches half a tile below and left of the origin.
     static int cellIndex(float v, int tileSize);
     int cellIndex(float v) const { return cellIndex(v, tileSize); }
     Cell cellOf(ct::Vec2 p) const { return {cellIndex(p.x), cellIndex(p.y)}; }
