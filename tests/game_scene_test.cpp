@@ -92,6 +92,10 @@ TEST_F(GameSceneTest, CheeseAndBigCheeseReachTheHudAndTheOpenDoorWins) {
 
 TEST_F(GameSceneTest, DrawingOrderRoomThenFloorThenByDepth) {
     ASSERT_TRUE(play(0, kCheeseRoom));
+    // Before play begins too: a room above the sight hides it, and no longer counts as what
+    // covers the screen.
+    run_.runTo(1);
+    EXPECT_EQ(game().roomSprite()->localZOrder(), GameScene::kRoomZ);
     run_.runTo(200);  // past the spotlight
     GameScene& g = game();
     EXPECT_EQ(g.roomSprite()->localZOrder(), GameScene::kRoomZ);
