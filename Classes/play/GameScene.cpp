@@ -359,6 +359,9 @@ bool GameScene::setUpLevel() {
     cheeseFlyer->setPosition(kParked);
     addChild(cheeseFlyer);
 
+    // The start spotlight's shade lies over the room and under the HUD, which stays bright.
+    shadeLayer = StartShade::create();
+    addChild(shadeLayer);
     gui = std::make_unique<Gui>();
     gui->soundOn = soundOn;
     gui->musicStarted = soundOn;
@@ -915,8 +918,6 @@ void GameScene::buildOverlays() {
         tutorialClose_, [this] { CloseTutorial(); }, &tutorialText_);
     addChild(tutorialBalloon, 3);
 
-    shadeLayer = StartShade::create();
-    addChild(shadeLayer);
     shadowPending = true;
     gui->pauseButtonMenu->setEnabled(false);
 
