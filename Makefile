@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run install test test-asan bench fuzz kill-test soak format format-check tidy clean
+.PHONY: all deps configure build run install test test-asan bench fuzz kill-test soak web format format-check tidy clean
 
 all: build
 
@@ -51,6 +51,12 @@ SOAK_SECONDS ?= 3600
 soak: build
 	bash tools/soak/soak.sh $(SOAK_SECONDS) $(BUILD)
 
+# The game as a web page in $(WEB) (crumbtrail.html, .js, .wasm, .data), from Debian's Emscripten
+# and Debian's library sources; the data is the desktop build's.
+WEB ?= build-web
+web: build
+	@bash tools/web/build.sh $(WEB) $(BUILD) $(JOBS)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -61,4 +67,4 @@ tidy: configure
 	@git ls-files 'engine/*.cpp' 'Classes/*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(WEB)

@@ -42,7 +42,7 @@ std::unique_ptr<LevelScene> buildLevel(const std::string& level) {
     built->scene = GameScene::scene();
     if (!built->scene) return nullptr;
     for (const auto& child : built->scene->children()) {
-        if (auto* game = dynamic_cast<GameScene*>(child.get())) built->room = game->roomSprite.get();
+        if (auto* game = dynamic_cast<GameScene*>(child.get())) built->room = game->roomSprite();
     }
     if (!built->room) return nullptr;
     return built;

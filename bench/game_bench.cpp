@@ -76,7 +76,7 @@ struct RunningLevel {
         game->CloseShading();
         for (int i = 0; i < 3; ++i) Director::instance().stepFrame();
         game->CloseShading();
-        start = game->mouse->getPosition();
+        start = game->mouse()->getPosition();
         layRoute();
         for (int i = 0; i < 300; ++i) frame(true);  // the engine's lists reach their working size
     }
@@ -84,7 +84,7 @@ struct RunningLevel {
 
     // 300 segments winding around the start, as a long stroke leaves them.
     void layRoute() {
-        Mouse& mouse = *game->mouse;
+        Mouse& mouse = *game->mouse();
         mouse.StopRoute();
         for (int i = 1; i <= MarkerPool::kSegments; ++i) {
             const float a = float(i) * 0.3f;
@@ -94,7 +94,7 @@ struct RunningLevel {
     void frame(bool draw) {
         Director::instance().setSkipDrawing(!draw);
         Director::instance().stepFrame();
-        Mouse& mouse = *game->mouse;
+        Mouse& mouse = *game->mouse();
         if (mouse.pathMarkers.empty() && !mouse.currentMarker) layRoute();
         // A catch or a defeat would freeze the cats: the mouse stays out of their reach.
         mouse.immortal = true;
@@ -109,10 +109,9 @@ struct WonLevel : RunningLevel {
     int slot = 0;
 
     WonLevel() {
-        game->levelWon = true;
         game->StartEndAnim();
         game->stopAllActions();
-        for (int star = 0; star < 3; ++star) game->showStar(star);
+        for (int star = 0; star < 3; ++star) game->endPanel().showStar(star);
         for (int i = 0; i < 120; ++i) frame(true);
     }
     void frame(bool draw) {
@@ -120,7 +119,7 @@ struct WonLevel : RunningLevel {
         Director::instance().stepFrame();
         if (++sinceConfetti == 60) {
             sinceConfetti = 0;
-            game->showStar(slot);
+            game->endPanel().showStar(slot);
             slot = (slot + 1) % 3;
         }
     }
@@ -212,7 +211,7 @@ void RawSceneQuads(benchmark::State& state) {
     std::vector<Quad> quads;
     gatherQuads(Director::instance().runningScene(), quads, win);
     // The room: only its visible part, copied without blending.
-    Sprite* roomSprite = level.game->roomSprite.get();
+    Sprite* roomSprite = level.game->roomSprite();
     Quad room{nullptr, {}, {}};
     for (auto it = quads.begin(); it != quads.end(); ++it) {
         if (roomSprite->spriteFrame() && it->texture == roomSprite->spriteFrame()->texture()->sdl()) {
@@ -233,9 +232,9 @@ void RawSceneQuads(benchmark::State& state) {
     }
     // With the level won, the dim cover lies under the end panel, whose picture comes first.
     std::size_t dimFrom = quads.size();
-    if (level.game->dimLayer->isVisible()) {
+    if (level.game->endPanel().dimLayer()->isVisible()) {
         std::vector<Quad> panel;
-        gatherQuads(level.game->endPanel.get(), panel, win);
+        gatherQuads(level.game->endPanel().panel(), panel, win);
         for (std::size_t i = 0; i < quads.size() && !panel.empty(); ++i) {
             if (quads[i].texture == panel[0].texture && quads[i].dst.x == panel[0].dst.x &&
                 quads[i].dst.y == panel[0].dst.y) {

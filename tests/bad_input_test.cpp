@@ -13,6 +13,7 @@
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/TiledMap.h"
 #include "Classes/level/Utils.h"
+#include "Classes/play/ReplayScript.h"
 #include "Classes/text/LocalizedString.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/AssetStats.h"
@@ -440,6 +441,62 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              writeBytes(dir / "settings.txt.tmp", "World=");
              return Outcome{settings.open((dir / "settings.txt").string()) &&
                             settings.getInt("World", 0) == 4 && !fs::exists(dir / "settings.txt.tmp")};
+         }},
+        // Progress: one bad value costs that value only.
+        {"settings value out of range", "settings.txt line 2 dropped: bad value \"2147483648\"",
+         "the other stars kept and saved again, the file as it was kept beside",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "settings.txt", "World_1_lv0=3\nWorld_1_lv1=2147483648\nWorld_2_lv4=2\n");
+             const bool opened = settings.open((dir / "settings.txt").string());
+             settings.setBool("Sound", false);
+             return Outcome{
+                 opened && settings.getInt("World_1_lv0", 0) == 3 && settings.getInt("World_2_lv4", 0) == 2 &&
+                 readBytes(dir / "settings.txt") == "Sound=false\nWorld_1_lv0=3\nWorld_2_lv4=2\n" &&
+                 readBytes(dir / "settings.txt.corrupt").find("2147483648") != std::string::npos};
+         }},
+        {"settings file that cannot be read now (over its limit)", "left as it is",
+         "not set aside, not saved over; the run plays on in memory",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "settings.txt", "World_1_lv0=3\n");
+             fs::resize_file(dir / "settings.txt", 2u << 20);  // sparse
+             settings.open((dir / "settings.txt").string());
+             settings.setInt("World_1_lv1", 2);
+             return Outcome{settings.getInt("World_1_lv1", 0) == 2 &&
+                            !fs::exists(dir / "settings.txt.corrupt") &&
+                            readBytes(dir / "settings.txt").substr(0, 14) == "World_1_lv0=3\n"};
+         }},
+        // Replays.
+        {"replay with CR-only line ends", "", "read as three lines",
+         [&](const fs::path& dir) {
+             std::string error;
+             const auto script = ReplayScript::parse("1 down 10 10\r2 up 10 10\r3 end\r", "cr.replay", error);
+             return Outcome{script && script->events.size() == 3 && script->events[2].line == 3};
+         }},
+        {"replay in UTF-16", "cr.replay:1: the file is UTF-16 text", "refused by name",
+         [&](const fs::path& dir) {
+             std::string error;
+             const bool refused = !ReplayScript::parse(utf16("1 end\n"), "cr.replay", error);
+             return Outcome{refused, error};
+         }},
+        {"replay in UTF-32", "looks like UTF-32 text", "refused by name",
+         [&](const fs::path& dir) {
+             std::string wide;
+             for (const char c : std::string("1 end\n2 end\n")) wide += {c, '\0', '\0', '\0'};
+             std::string error;
+             const bool refused = !ReplayScript::parse(wide, "wide.replay", error);
+             return Outcome{refused, error};
+         }},
+        {"replay of 200,000 taps in one frame", "", "played in linear time, exit 0",
+         [&](const fs::path& dir) {
+             std::string taps;
+             for (int i = 0; i < 200000; ++i) taps += "1 tap " + std::to_string(i % 900) + " 300\n";
+             writeBytes(dir / "taps.replay", taps + "4 end\n");
+             const ProgramRun run =
+                 runProgram("crumbtrail",
+                            {"--headless", "--level", "1-0", "--replay", (dir / "taps.replay").string(),
+                             "--data", CRUMBTRAIL_ASSET_DIR},
+                            dir);
+             return Outcome{run.exitCode == 0, run.err};
          }},
         // Malformed sheet values.
         {"sheet format \"abc\"", "key 'format'", "sheet refused, no frames",

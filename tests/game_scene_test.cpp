@@ -51,19 +51,19 @@ TEST_F(GameSceneTest, CheeseAndBigCheeseReachTheHudAndTheOpenDoorWins) {
     run_.runTo(f + 200);
     EXPECT_EQ(run_.count("cheese"), 1);
     EXPECT_EQ(run_.count("bigCheese"), 1);
-    EXPECT_EQ(game().gui->score, 600);
-    EXPECT_EQ(game().gui->pointsLabel->string(), "0600");
-    EXPECT_EQ(game().gui->cheeseShown, 1);
-    EXPECT_TRUE(game().gui->cheeseTaken[0]->isVisible());
-    EXPECT_FALSE(game().gui->cheeseEmpty[0]->isVisible());
+    EXPECT_EQ(game().gui()->score, 600);
+    EXPECT_EQ(game().gui()->pointsLabel->string(), "0600");
+    EXPECT_EQ(game().gui()->cheeseShown, 1);
+    EXPECT_TRUE(game().gui()->cheeseTaken[0]->isVisible());
+    EXPECT_FALSE(game().gui()->cheeseEmpty[0]->isVisible());
     ASSERT_EQ(run_.count("doorOpen"), 1);
     EXPECT_EQ(run_.firstFrame("doorOpen"), run_.firstFrame("bigCheese") + 1);
     EXPECT_EQ(run_.count("won"), 0);
 
     // After the door show, a stroke into the open door wins with every star.
     f = run_.frame() + 200;
-    ASSERT_TRUE(run_.script(stroke(f, {game().mouse->getPosition(), cell(8, 2)})));
-    ASSERT_TRUE(run_.runUntil([&] { return game().levelWon; }, 600));
+    ASSERT_TRUE(run_.script(stroke(f, {game().mouse()->getPosition(), cell(8, 2)})));
+    ASSERT_TRUE(run_.runUntil([&] { return game().levelWon(); }, 600));
     EXPECT_EQ(run_.count("won"), 1) << run_.json();
     ASSERT_EQ(RunLog::instance().levels().size(), 1u);
     const RunLog::Level& result = RunLog::instance().levels()[0];
@@ -72,15 +72,15 @@ TEST_F(GameSceneTest, CheeseAndBigCheeseReachTheHudAndTheOpenDoorWins) {
     EXPECT_EQ(result.score, 600);
     EXPECT_EQ(result.deaths, 0);
     EXPECT_EQ(Progress::stars(kWorld, 0), 3);
-    EXPECT_TRUE(game().levelWon);
+    EXPECT_TRUE(game().levelWon());
 
     // Until the menu exists, the level's way out starts the level again: 9 s after the win,
     // or at the first touch once skipping is allowed (3.5 s for three stars).
     GameScene* won = &game();
     run_.runTo(run_.frame() + 60 * 3);
-    EXPECT_FALSE(won->skipAllowed);
+    EXPECT_FALSE(won->endPanel().skipAllowed());
     run_.runTo(std::uint64_t(run_.firstFrame("won")) + 60 * 4);
-    EXPECT_TRUE(won->skipAllowed);
+    EXPECT_TRUE(won->endPanel().skipAllowed());
     ASSERT_TRUE(run_.script(std::to_string(run_.frame()) + " tap 480 300\n"));
     run_.runTo(run_.frame() + 3);
     EXPECT_NE(&game(), won);
@@ -92,10 +92,10 @@ TEST_F(GameSceneTest, DrawingOrderRoomThenFloorThenByDepth) {
     ASSERT_TRUE(play(0, kCheeseRoom));
     run_.runTo(200);  // past the spotlight
     GameScene& g = game();
-    EXPECT_EQ(g.roomSprite->localZOrder(), GameScene::kRoomZ);
-    EXPECT_EQ(g.door->node->localZOrder(), GameScene::kFloorZ);
-    EXPECT_EQ(g.mouse->getMainActor()->localZOrder(), -int(g.mouse->getPosition().y));
-    EXPECT_EQ(g.items[0]->node->localZOrder(), -int(g.items[0]->getPosition().y));
+    EXPECT_EQ(g.roomSprite()->localZOrder(), GameScene::kRoomZ);
+    EXPECT_EQ(g.door()->node->localZOrder(), GameScene::kFloorZ);
+    EXPECT_EQ(g.mouse()->getMainActor()->localZOrder(), -int(g.mouse()->getPosition().y));
+    EXPECT_EQ(g.items()[0]->node->localZOrder(), -int(g.items()[0]->getPosition().y));
 }
 
 TEST_F(GameSceneTest, ClockAddsAMinuteAndTheBackgroundPausesOnlyARunningLevel) {
@@ -113,10 +113,10 @@ TEST_F(GameSceneTest, ClockAddsAMinuteAndTheBackgroundPausesOnlyARunningLevel) {
     ASSERT_TRUE(run_.script(stroke(f, {cell(2, 3), cell(5, 3)})));
     run_.runTo(f + 120);
     EXPECT_EQ(run_.events("\"item\": \"clock\"").size(), 1u);
-    EXPECT_GE(game().gui->secondsLeft, 240 + 60 - 3);
+    EXPECT_GE(game().gui()->secondsLeft, 240 + 60 - 3);
     EXPECT_TRUE(game().pauseButtonReady());
     game().pauseFromBackground();
-    EXPECT_TRUE(game().gui->paused);
+    EXPECT_TRUE(game().gui()->paused);
     EXPECT_FALSE(game().pauseButtonReady());  // a second trip to the background does nothing more
 }
 
@@ -142,7 +142,7 @@ TEST_F(GameSceneTest, LastBigCheeseAndTheDoorInOneFrameDoNotWin) {
     ASSERT_GE(eaten, 0);
     EXPECT_EQ(run_.firstFrame("doorOpen"), eaten + 1);
     EXPECT_EQ(run_.count("won"), 0);
-    EXPECT_FALSE(game().levelWon);
+    EXPECT_FALSE(game().levelWon());
     // The mouse still stands on the door when the show ends: that wins.
     run_.runTo(run_.frame() + 400);
     EXPECT_GT(run_.firstFrame("won"), eaten + 1);
@@ -170,14 +170,14 @@ TEST_F(GameSceneTest, TubeRideInOneColourComesOutOfTheTappedTube) {
     run_.runTo(blueTap + 5);
     ASSERT_EQ(run_.count("tubeIn"), 1);
     EXPECT_EQ(run_.events("tubeIn")[0].find("green") != std::string::npos, true);
-    EXPECT_TRUE(game().mouse->inTube);
-    EXPECT_FALSE(game().mouse->getMainActor()->isVisible());
+    EXPECT_TRUE(game().mouse()->inTube);
+    EXPECT_FALSE(game().mouse()->getMainActor()->isVisible());
     run_.runTo(greenTap + 5);
-    EXPECT_FALSE(game().mouse->inTube);
-    EXPECT_TRUE(game().mouse->getMainActor()->isVisible());
+    EXPECT_FALSE(game().mouse()->inTube);
+    EXPECT_TRUE(game().mouse()->getMainActor()->isVisible());
     ASSERT_EQ(run_.count("tubeOut"), 1);
     // Walls left and right of it, open below: the mouse comes out three cells down.
-    EXPECT_EQ(game().mouse->getPosition(), cell(5, 3));
+    EXPECT_EQ(game().mouse()->getPosition(), cell(5, 3));
     EXPECT_EQ(run_.count("death"), 0);
 }
 
@@ -208,12 +208,12 @@ TEST_F(GameSceneTest, MouseHiddenInAVaseIsNotCaughtByAPassingCat) {
     float closest = 1e9f;
     run_.runUntil(
         [&] {
-            closest = std::min(closest, Items::getDistance(game().cats.at(0)->getPosition(), vase));
+            closest = std::min(closest, Items::getDistance(game().cats().at(0)->getPosition(), vase));
             return false;
         },
         60 * 30);
     EXPECT_EQ(run_.count("hide"), 1);
-    EXPECT_TRUE(game().mouse->hidden);
+    EXPECT_TRUE(game().mouse()->hidden);
     EXPECT_EQ(run_.count("death"), 0);
     EXPECT_LT(closest, 40.0f);
 }
@@ -244,15 +244,15 @@ TEST_F(GameSceneTest, SnapTrapAndRaisedSpikesInOneFrameStartOneDefeat) {
     // Immortal, the mouse walks in between the trap and the spikes and waits there. When the
     // immortality ends the spikes are raised: both are deadly in that one frame.
     run_.runTo(1);
-    game().mouse->becomeImmortal();
+    game().mouse()->becomeImmortal();
     std::uint64_t f = 2;
     ASSERT_TRUE(run_.script(stroke(f, {cell(2, 3, 32), {144, 96}}, 6)));
-    ASSERT_TRUE(run_.runUntil([&] { return game().mouse->dying; }, 60 * 20));
-    Items& trap = *game().items[0];
-    Items& spikes = *game().items[1];
+    ASSERT_TRUE(run_.runUntil([&] { return game().mouse()->dying; }, 60 * 20));
+    Items& trap = *game().items()[0];
+    Items& spikes = *game().items()[1];
     ASSERT_EQ(trap.kind, Items::kSnapTrap);
     EXPECT_TRUE(spikes.spikesUp);
-    const ItemToucher mouse = game().mouse->toucher();
+    const ItemToucher mouse = game().mouse()->toucher();
     EXPECT_TRUE(trap.touches(mouse));
     EXPECT_TRUE(spikes.touches(mouse));
     EXPECT_GT(run_.frame(), 15u * 60u);
@@ -262,7 +262,7 @@ TEST_F(GameSceneTest, SnapTrapAndRaisedSpikesInOneFrameStartOneDefeat) {
     run_.runTo(run_.frame() + 300);
     EXPECT_EQ(run_.count("death"), 1);
     EXPECT_EQ(run_.count("restart"), 1);
-    EXPECT_FALSE(game().mouse->dying);
+    EXPECT_FALSE(game().mouse()->dying);
 }
 
 // Spikes kill only while raised: once they are down again the mouse walks over them and
@@ -276,17 +276,17 @@ TEST_F(GameSceneTest, LoweredSpikesAreHarmless) {
                          "#........#",  // row 1
                          "##########",
                      }));
-    Items& spikes = *game().items[0];
+    Items& spikes = *game().items()[0];
     ASSERT_EQ(spikes.kind, Items::kSpikesRising);
     ASSERT_TRUE(run_.runUntil([&] { return spikes.spikesUp; }, 60 * 6));  // after the spotlight
     ASSERT_TRUE(run_.runUntil([&] { return !spikes.spikesUp; }, 60 * 8));
     std::uint64_t f = run_.frame() + 1;
     ASSERT_TRUE(run_.script(stroke(f, {cell(2, 2), cell(7, 2)})));
-    ASSERT_TRUE(run_.runUntil([&] { return game().mouse->getPosition().x > cell(6, 2).x; }, 60 * 3));
+    ASSERT_TRUE(run_.runUntil([&] { return game().mouse()->getPosition().x > cell(6, 2).x; }, 60 * 3));
     EXPECT_FALSE(spikes.spikesUp);
     f = run_.frame() + 1;
     ASSERT_TRUE(run_.script(stroke(f, {cell(7, 2), cell(5, 2)})));
-    ASSERT_TRUE(run_.runUntil([&] { return spikes.touches(game().mouse->toucher()); }, 60 * 2));
+    ASSERT_TRUE(run_.runUntil([&] { return spikes.touches(game().mouse()->toucher()); }, 60 * 2));
     EXPECT_FALSE(spikes.spikesUp);
     EXPECT_EQ(run_.count("death"), 0) << run_.json();
     ASSERT_TRUE(run_.runUntil([&] { return spikes.spikesUp; }, 60 * 8));
@@ -299,15 +299,15 @@ TEST_F(GameSceneTest, CountdownReachingZeroInsideATubeEndsTheRun) {
     std::uint64_t f = 2;
     ASSERT_TRUE(run_.script(stroke(f, {cell(2, 2), cell(4, 2)})));
     run_.runTo(f + 60);
-    ASSERT_TRUE(game().mouse->inTube);
-    game().gui->secondsLeft = 2;
+    ASSERT_TRUE(game().mouse()->inTube);
+    game().gui()->secondsLeft = 2;
     run_.runTo(f + 60 + 200);
     EXPECT_EQ(run_.events("\"cause\": \"time\"").size(), 1u);
-    EXPECT_TRUE(game().mouse->dying);
+    EXPECT_TRUE(game().mouse()->dying);
     ASSERT_TRUE(run_.runUntil([&] { return run_.count("restart") == 1; }, 400));
     EXPECT_EQ(run_.count("death"), 1);
-    EXPECT_EQ(game().gui->secondsLeft, 240);
-    EXPECT_FALSE(game().mouse->inTube);
+    EXPECT_EQ(game().gui()->secondsLeft, 240);
+    EXPECT_FALSE(game().mouse()->inTube);
 }
 
 TEST_F(GameSceneTest, RestartPutsEveryItemTheDoorAndTheHudBack) {
@@ -324,25 +324,25 @@ TEST_F(GameSceneTest, RestartPutsEveryItemTheDoorAndTheHudBack) {
     std::uint64_t f = 2;
     ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(7, 4)})));
     run_.runTo(f + 400);  // eaten, the door open and its show over
-    ASSERT_TRUE(game().door->secondSprite->isVisible());
-    ASSERT_EQ(game().gui->score, 600);
+    ASSERT_TRUE(game().door()->secondSprite->isVisible());
+    ASSERT_EQ(game().gui()->score, 600);
     f = run_.frame();
-    ASSERT_TRUE(run_.script(stroke(f, {game().mouse->getPosition(), cell(8, 4)})));
+    ASSERT_TRUE(run_.script(stroke(f, {game().mouse()->getPosition(), cell(8, 4)})));
     ASSERT_TRUE(run_.runUntil([&] { return run_.count("restart") == 1; }, 60 * 10));
     ASSERT_EQ(run_.count("death"), 1);
     GameScene& g = game();
-    for (Items* item : g.items) EXPECT_TRUE(item->node->isVisible()) << item->kind;
-    EXPECT_TRUE(g.door->sprite->isVisible());
-    EXPECT_FALSE(g.door->secondSprite->isVisible());
-    EXPECT_EQ(g.gui->score, 0);
-    EXPECT_EQ(g.gui->pointsLabel->string(), "0000");
-    EXPECT_EQ(g.gui->cheeseShown, 0);
-    EXPECT_FALSE(g.gui->cheeseTaken[0]->isVisible());
-    EXPECT_TRUE(g.gui->cheeseEmpty[0]->isVisible());
-    EXPECT_EQ(g.gui->secondsLeft, 240);
-    EXPECT_EQ(g.mouse->getPosition(), cell(2, 4));
-    EXPECT_EQ(g.mouse->cheeseCount, 0);
-    EXPECT_FALSE(g.mouse->exitOpen);
+    for (Items* item : g.items()) EXPECT_TRUE(item->node->isVisible()) << item->kind;
+    EXPECT_TRUE(g.door()->sprite->isVisible());
+    EXPECT_FALSE(g.door()->secondSprite->isVisible());
+    EXPECT_EQ(g.gui()->score, 0);
+    EXPECT_EQ(g.gui()->pointsLabel->string(), "0000");
+    EXPECT_EQ(g.gui()->cheeseShown, 0);
+    EXPECT_FALSE(g.gui()->cheeseTaken[0]->isVisible());
+    EXPECT_TRUE(g.gui()->cheeseEmpty[0]->isVisible());
+    EXPECT_EQ(g.gui()->secondsLeft, 240);
+    EXPECT_EQ(g.mouse()->getPosition(), cell(2, 4));
+    EXPECT_EQ(g.mouse()->cheeseCount, 0);
+    EXPECT_FALSE(g.mouse()->exitOpen);
 }
 
 TEST_F(GameSceneTest, PauseAndResumeFreezeAndReleaseEveryoneInTheSameFrame) {
@@ -359,30 +359,30 @@ TEST_F(GameSceneTest, PauseAndResumeFreezeAndReleaseEveryoneInTheSameFrame) {
             ++total;
             paused += n->isPaused() ? 1 : 0;
         };
-        see(g.mouse->getMainActor());
-        see(g.mouse->sprite.get());
-        for (auto& cat : g.cats) {
+        see(g.mouse()->getMainActor());
+        see(g.mouse()->sprite.get());
+        for (auto& cat : g.cats()) {
             see(cat->getMainActor());
             see(cat->sprite.get());
         }
-        for (Items* item : g.items) see(item->sprite.get());
+        for (Items* item : g.items()) see(item->sprite.get());
         return paused == 0 ? 0 : paused == total ? 1 : -1;  // -1: some but not all
     };
     run_.runTo(pause + 1);  // the button fires as the finger lifts, at pause + 1
     EXPECT_EQ(frozen(), 0);
     run_.runTo(pause + 2);
     EXPECT_EQ(frozen(), 1);
-    EXPECT_TRUE(game().paused);
-    const Vec2 catAt = game().cats.at(0)->getPosition();
+    EXPECT_TRUE(game().paused());
+    const Vec2 catAt = game().cats().at(0)->getPosition();
     run_.runTo(resume);
-    EXPECT_EQ(game().cats.at(0)->getPosition(), catAt);
+    EXPECT_EQ(game().cats().at(0)->getPosition(), catAt);
     run_.runTo(resume + 1);
     EXPECT_EQ(frozen(), 1);
     run_.runTo(resume + 2);
     EXPECT_EQ(frozen(), 0);
-    EXPECT_FALSE(game().paused);
+    EXPECT_FALSE(game().paused());
     run_.runTo(resume + 60);
-    EXPECT_NE(game().cats.at(0)->getPosition(), catAt);
+    EXPECT_NE(game().cats().at(0)->getPosition(), catAt);
     const auto taps = run_.events("\"type\": \"tap\"");
     ASSERT_EQ(taps.size(), 2u);
     EXPECT_NE(taps[0].find("\"taken\": true"), std::string::npos);
@@ -392,14 +392,14 @@ TEST_F(GameSceneTest, BackKeyPausesThenResumesButNotWithTheExitQuestionOpen) {
     ASSERT_TRUE(play(9, kCheeseRoom));
     ASSERT_TRUE(run_.script("200 key back\n220 key back\n240 key back\n250 tap button exit\n300 key back\n"));
     run_.runTo(201);
-    EXPECT_TRUE(game().gui->paused);
+    EXPECT_TRUE(game().gui()->paused);
     run_.runTo(221);
-    EXPECT_FALSE(game().gui->paused);
+    EXPECT_FALSE(game().gui()->paused);
     run_.runTo(241);
-    EXPECT_TRUE(game().gui->paused);
+    EXPECT_TRUE(game().gui()->paused);
     run_.runTo(301);  // the exit question is open: the key does nothing
-    EXPECT_TRUE(game().gui->paused);
-    EXPECT_TRUE(game().gui->exitMenu->isEnabled());
+    EXPECT_TRUE(game().gui()->paused);
+    EXPECT_TRUE(game().gui()->exitMenu->isEnabled());
 }
 
 TEST_F(GameSceneTest, TouchDrawsWithinAHundredUnitsAndPansBeyond) {
@@ -410,7 +410,7 @@ TEST_F(GameSceneTest, TouchDrawsWithinAHundredUnitsAndPansBeyond) {
     const Case cases[] = {{99, true, false}, {100, false, false}, {101, false, true}};
     ASSERT_TRUE(play(10, kCheeseRoom));
     run_.runTo(1);
-    const Vec2 mouse = game().mouse->getPosition();
+    const Vec2 mouse = game().mouse()->getPosition();
     std::string lines;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::uint64_t at = 10 + 10 * i;
@@ -422,10 +422,9 @@ TEST_F(GameSceneTest, TouchDrawsWithinAHundredUnitsAndPansBeyond) {
     ASSERT_TRUE(run_.script(lines));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::uint64_t at = 10 + 10 * i;
-        game().panning = false;
         run_.runTo(at + 1);  // the down has gone in, the lift not yet
-        EXPECT_EQ(game().drawing, cases[i].drawing) << cases[i].distance;
-        EXPECT_EQ(game().panning, cases[i].panning) << cases[i].distance;
+        EXPECT_EQ(game().drawing(), cases[i].drawing) << cases[i].distance;
+        EXPECT_EQ(game().panning(), cases[i].panning) << cases[i].distance;
         run_.runTo(at + 2);
     }
 }
@@ -494,11 +493,11 @@ TEST_F(GameSceneTest, FittingRoomIsCentredAndStaysPut) {
     // layer, so centred the layer stands at (32, 32).
     run_.writeLevel(kWorld, 1, open(15, 10, 64), 15, 10);
     ASSERT_TRUE(run_.start(kWorld, 1));
-    EXPECT_TRUE(game().cameraFixed);
-    EXPECT_EQ(game().gameLayer->position(), Vec2(32, 32));
-    EXPECT_EQ(game().roomSprite->position(), Vec2(-32, -32));
+    EXPECT_TRUE(game().camera().fixed());
+    EXPECT_EQ(game().gameLayer()->position(), Vec2(32, 32));
+    EXPECT_EQ(game().roomSprite()->position(), Vec2(-32, -32));
     run_.runTo(10);
-    EXPECT_EQ(game().gameLayer->position(), Vec2(32, 32));
+    EXPECT_EQ(game().gameLayer()->position(), Vec2(32, 32));
 }
 
 TEST_F(GameSceneTest, CameraDragStaysWithinTheRoom) {
@@ -506,7 +505,7 @@ TEST_F(GameSceneTest, CameraDragStaysWithinTheRoom) {
     map.set(2, 17, 0, 200).set(4, 17, 0, 103).set(6, 17, 0, 102);
     run_.writeLevel(kWorld, 2, map, 30, 20);
     ASSERT_TRUE(run_.start(kWorld, 2));
-    EXPECT_FALSE(game().cameraFixed);
+    EXPECT_FALSE(game().camera().fixed());
     // A drag far from the mouse moves the camera the other way, never past the follow bounds
     // (-32, -32) to (1920 - 64, 1280 - 64). The view answers a drag at once: from the start,
     // with the mouse near the corner, and after a drag past the far edge.
@@ -515,16 +514,16 @@ TEST_F(GameSceneTest, CameraDragStaysWithinTheRoom) {
                     "10 down 800 500\n11 move -4200 -4500\n12 up -4200 -4500\n"
                     "16 down 100 100\n17 move 200 150\n18 up 200 150\n"
                     "20 down 100 100\n21 move 5100 5100\n22 up 5100 5100\n"));
-    EXPECT_EQ(game().gameLayer->position(), Vec2(32, 32));
+    EXPECT_EQ(game().gameLayer()->position(), Vec2(32, 32));
     run_.runTo(8);
-    EXPECT_EQ(game().gameLayer->position(), Vec2(32 - 100, 32 - 50));
+    EXPECT_EQ(game().gameLayer()->position(), Vec2(32 - 100, 32 - 50));
     run_.runTo(14);
-    EXPECT_TRUE(game().panning);
-    EXPECT_EQ(game().gameLayer->position(), Vec2(960 - 1856, 640 - 1216));
+    EXPECT_TRUE(game().panning());
+    EXPECT_EQ(game().gameLayer()->position(), Vec2(960 - 1856, 640 - 1216));
     run_.runTo(19);
-    EXPECT_EQ(game().gameLayer->position(), Vec2(960 - 1856 + 100, 640 - 1216 + 50));
+    EXPECT_EQ(game().gameLayer()->position(), Vec2(960 - 1856 + 100, 640 - 1216 + 50));
     run_.runTo(24);
-    EXPECT_EQ(game().gameLayer->position(), Vec2(32, 32));
+    EXPECT_EQ(game().gameLayer()->position(), Vec2(32, 32));
 }
 
 TEST_F(GameSceneTest, TileSize45PlacesTheRoomOnWholeUnits) {
@@ -532,7 +531,7 @@ TEST_F(GameSceneTest, TileSize45PlacesTheRoomOnWholeUnits) {
     map.set(2, 5, 0, 200).set(4, 5, 0, 103).set(6, 5, 0, 102);
     run_.writeLevel(kWorld, 3, map, 10, 8, 45);
     ASSERT_TRUE(run_.start(kWorld, 3));
-    EXPECT_EQ(game().roomSprite->position(), Vec2(-22, -22));
+    EXPECT_EQ(game().roomSprite()->position(), Vec2(-22, -22));
 }
 
 // The overlay for level makers rides above everything the floor sort orders, shown at the
@@ -544,7 +543,8 @@ TEST(GameSceneOverlay, StaysOnTopAndOpensAsAsked) {
         run.writeLevel(kWorld, 6, drawn(kCheeseRoom), 12, 8);
         ASSERT_TRUE(run.start(kWorld, 6));
         run.runTo(200);
-        auto* overlay = dynamic_cast<DebugOverlay*>(run.game()->gameLayer->getChildByTag(DebugOverlay::kTag));
+        auto* overlay =
+            dynamic_cast<DebugOverlay*>(run.game()->gameLayer()->getChildByTag(DebugOverlay::kTag));
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->isShown(), asked);
         EXPECT_EQ(overlay->localZOrder(), DebugOverlay::kZOrder);

@@ -49,8 +49,8 @@ TEST_P(HudStart, TheMouseStartsClearOfTheHud) {
         LevelRun run(CRUMBTRAIL_ASSET_DIR);
         ASSERT_TRUE(run.start(world, level, true)) << name;
         GameScene* game = run.game();
-        ASSERT_TRUE(game && game->gui && game->mouse) << name;
-        const std::vector<Node*> hud = hudNodes(*game->gui);
+        ASSERT_TRUE(game && game->gui() && game->mouse()) << name;
+        const std::vector<Node*> hud = hudNodes(*game->gui());
         for (Node* node : hud) ASSERT_NE(node, nullptr) << name;
         ++checked;
 
@@ -63,7 +63,7 @@ TEST_P(HudStart, TheMouseStartsClearOfTheHud) {
         for (Node* node : hud) node->setVisible(false);
         director.drawFrame();
         ASSERT_TRUE(director.readScreen(withoutHud)) << name;
-        game->mouse->getMainActor()->setVisible(false);
+        game->mouse()->getMainActor()->setVisible(false);
         director.drawFrame();
         ASSERT_TRUE(director.readScreen(withoutMouse)) << name;
 

@@ -90,7 +90,7 @@ TEST(LevelEnd, AWeakerWinKeepsTheStarsButNotTheScore) {
 
 TEST(LevelEnd, TimeLineReadsMinutesAndTwoDigitSeconds) {
     const std::pair<int, const char*> cases[] = {{75, "1:15"}, {65, "1:05"}, {0, "0:00"}, {600, "10:00"}};
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(GameScene::endTime(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(LevelRules::endTime(seconds), text) << seconds;
 }
 
 TEST(LevelEnd, TheEndPanelShowsItsStarsAndATouchLeavesOnlyOnceSkippingIsAllowed) {
@@ -104,25 +104,26 @@ TEST(LevelEnd, TheEndPanelShowsItsStarsAndATouchLeavesOnlyOnceSkippingIsAllowed)
     ASSERT_TRUE(run.script(walkToTheDoor()));
     ASSERT_TRUE(run.runUntil([&] { return run.count("won") == 1; }, 1200));
     GameScene* game = run.game();
-    EXPECT_TRUE(game->endPanel->isVisible());
-    EXPECT_TRUE(game->dimLayer->isVisible());
-    EXPECT_EQ(game->endTimeLabel->string().substr(game->endTimeLabel->string().size() - 4),
-              GameScene::endTime(game->gui->secondsElapsed));
-    ASSERT_EQ(game->confetti.size(), std::size_t(GameScene::kConfettiCount));
+    EXPECT_TRUE(game->endPanel().panel()->isVisible());
+    EXPECT_TRUE(game->endPanel().dimLayer()->isVisible());
+    EXPECT_EQ(
+        game->endPanel().timeLabel()->string().substr(game->endPanel().timeLabel()->string().size() - 4),
+        LevelRules::endTime(game->gui()->secondsElapsed));
+    ASSERT_EQ(game->endPanel().confetti().size(), std::size_t(EndPanel::kConfettiCount));
 
     // Three stars: the last lands after 2.2 s and skipping is allowed after 3.5 s.
     const std::uint64_t won = run.frame();
     run.runTo(won + 75);  // 1.25 s: the first star's flash has come up, the others not
-    EXPECT_GT(game->starFlashes[0]->opacity(), 200);
-    EXPECT_EQ(game->starFlashes[2]->opacity(), 0);
-    EXPECT_FALSE(game->skipAllowed);
+    EXPECT_GT(game->endPanel().starFlash(0)->opacity(), 200);
+    EXPECT_EQ(game->endPanel().starFlash(2)->opacity(), 0);
+    EXPECT_FALSE(game->endPanel().skipAllowed());
     ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap 480 320\n"));
     run.runTo(run.frame() + 3);
     ASSERT_EQ(run.game(), game) << "a touch during the star show does nothing";
 
     run.runTo(won + 215);  // past 3.5 s
-    EXPECT_TRUE(game->skipAllowed);
-    for (const auto& flash : game->starFlashes) EXPECT_GT(flash->opacity(), 200);
+    EXPECT_TRUE(game->endPanel().skipAllowed());
+    for (int slot = 0; slot < 3; ++slot) EXPECT_GT(game->endPanel().starFlash(slot)->opacity(), 200);
     EXPECT_TRUE(run.screenshot(CRUMBTRAIL_BINARY_DIR "/level-end-panel.png"));
     ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap 480 320\n"));
     run.runTo(run.frame() + 3);
@@ -148,9 +149,9 @@ TEST(Tutorial, TheFirstHintHoldsTouchesUntilClosedThenATouchNearTheMouseStartsPl
     ASSERT_TRUE(run.start(1, 4, true));
     run.runTo(5);
     GameScene* game = run.game();
-    ASSERT_TRUE(game->tutorialShown);
-    EXPECT_TRUE(game->tutorialBalloon->isVisible());
-    EXPECT_EQ(game->tutorialArrow, nullptr);
+    ASSERT_TRUE(game->tutorialShown());
+    EXPECT_TRUE(game->tutorial().balloon()->isVisible());
+    EXPECT_EQ(game->tutorial().arrow(), nullptr);
     EXPECT_TRUE(run.screenshot(CRUMBTRAIL_BINARY_DIR "/level-tutorial-hint.png"));
 
     // A stroke while the hint is up draws nothing.
@@ -158,22 +159,22 @@ TEST(Tutorial, TheFirstHintHoldsTouchesUntilClosedThenATouchNearTheMouseStartsPl
     ASSERT_TRUE(run.script(stroke(f, {cell(2, 4), cell(5, 4)})));
     run.runTo(f + 30);
     EXPECT_EQ(run.count("waypoint"), 0);
-    EXPECT_TRUE(game->shadingActive);
+    EXPECT_TRUE(game->shadingActive());
 
     ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap button hint\n"));
     run.runTo(run.frame() + 3);
-    EXPECT_FALSE(game->tutorialShown);
-    EXPECT_FALSE(game->tutorialBalloon->isVisible());
-    EXPECT_TRUE(game->shadingActive) << "the spotlight stays 2.5 s after the hint";
-    EXPECT_FALSE(game->gui->pauseButtonMenu->isEnabled());
-    const int left = game->gui->secondsLeft;
+    EXPECT_FALSE(game->tutorialShown());
+    EXPECT_FALSE(game->tutorial().balloon()->isVisible());
+    EXPECT_TRUE(game->shadingActive()) << "the spotlight stays 2.5 s after the hint";
+    EXPECT_FALSE(game->gui()->pauseButtonMenu->isEnabled());
+    const int left = game->gui()->secondsLeft;
     f = run.frame();
     ASSERT_TRUE(run.script(std::to_string(f) + " tap room 150 256\n"));
     run.runTo(f + 2);
-    EXPECT_FALSE(game->shadingActive) << "a touch near the mouse closes the spotlight";
-    EXPECT_TRUE(game->gui->pauseButtonMenu->isEnabled());
+    EXPECT_FALSE(game->shadingActive()) << "a touch near the mouse closes the spotlight";
+    EXPECT_TRUE(game->gui()->pauseButtonMenu->isEnabled());
     run.runTo(f + 130);
-    EXPECT_LT(game->gui->secondsLeft, left) << "the countdown runs";
+    EXPECT_LT(game->gui()->secondsLeft, left) << "the countdown runs";
 }
 
 // A hint with pictures keeps its text above them, in the longest language too.
@@ -186,7 +187,7 @@ TEST(Tutorial, HintTextsStandAboveTheirPictures) {
             LevelRun run;
             run.writeLevel(1, level, drawn(kTutorialRoom), 16, 8);
             ASSERT_TRUE(run.start(1, level));
-            const Sprite& balloon = *run.game()->tutorialBalloon;
+            const Sprite& balloon = *run.game()->tutorial().balloon();
             const Label* text = nullptr;
             float picturesTop = 0;
             int pictures = 0;
@@ -229,13 +230,14 @@ TEST(Tutorial, LevelTwoHintComesAtTheFirstGreenTubeOnlyAndNotAfterARestart) {
     run.writeLevel(1, 2, drawn(kTubesRoom), 16, 8);
     ASSERT_TRUE(run.start(1, 2));
     GameScene* game = run.game();
-    ASSERT_TRUE(game->tutorialStep);
-    ASSERT_NE(game->tutorialBalloon2, nullptr);
-    ASSERT_NE(game->tutorialArrow2, nullptr);
-    EXPECT_FALSE(game->tutorialBalloon2->isVisible());
-    EXPECT_FALSE(game->tutorialMenu2->isEnabled());
-    EXPECT_TRUE(game->tutorialArrow->isVisible()) << "the first hint points at the highest green tube";
-    EXPECT_FLOAT_EQ(game->tutorialArrow->position().y, game->gameLayer->convertToWorldSpace(cell(4, 6)).y);
+    ASSERT_TRUE(game->tutorial().watchingTube());
+    ASSERT_NE(game->tutorial().balloon2(), nullptr);
+    ASSERT_NE(game->tutorial().arrow2(), nullptr);
+    EXPECT_FALSE(game->tutorial().balloon2()->isVisible());
+    EXPECT_FALSE(game->tutorial().menu2()->isEnabled());
+    EXPECT_TRUE(game->tutorial().arrow()->isVisible()) << "the first hint points at the highest green tube";
+    EXPECT_FLOAT_EQ(game->tutorial().arrow()->position().y,
+                    game->gameLayer()->convertToWorldSpace(cell(4, 6)).y);
 
     std::string lines = "5 tap button hint\n";
     std::uint64_t f = 200;
@@ -243,33 +245,33 @@ TEST(Tutorial, LevelTwoHintComesAtTheFirstGreenTubeOnlyAndNotAfterARestart) {
     ASSERT_TRUE(run.script(lines));
     ASSERT_TRUE(run.runUntil([&] { return run.count("tubeIn") == 1; }, 400));
     run.runTo(run.frame() + 5);
-    EXPECT_FALSE(game->tutorialBalloon2->isVisible()) << "a blue tube brings no hint";
-    EXPECT_TRUE(game->tutorialStep);
+    EXPECT_FALSE(game->tutorial().balloon2()->isVisible()) << "a blue tube brings no hint";
+    EXPECT_TRUE(game->tutorial().watchingTube());
 
     // Out of the blue tube by the other blue one, then into the green one.
     ASSERT_TRUE(run.script(std::to_string(run.frame() + 60) + " tap cell 10 6\n"));
     ASSERT_TRUE(run.runUntil([&] { return run.count("tubeOut") == 1; }, 200)) << run.json();
     run.runTo(run.frame() + 30);
     f = run.frame();
-    ASSERT_TRUE(run.script(stroke(f, {game->mouse->getPosition(), cell(8, 3)})));
+    ASSERT_TRUE(run.script(stroke(f, {game->mouse()->getPosition(), cell(8, 3)})));
     ASSERT_TRUE(run.runUntil([&] { return run.count("tubeIn") == 2; }, 600)) << run.json();
     run.runTo(run.frame() + 2);
-    EXPECT_TRUE(game->tutorialBalloon2->isVisible());
-    EXPECT_TRUE(game->tutorialArrow2->isVisible());
-    EXPECT_TRUE(game->frozen);
-    EXPECT_FALSE(game->tutorialStep);
-    EXPECT_TRUE(game->mouse->inTube) << "the mouse waits inside the tube";
+    EXPECT_TRUE(game->tutorial().balloon2()->isVisible());
+    EXPECT_TRUE(game->tutorial().arrow2()->isVisible());
+    EXPECT_TRUE(game->frozen());
+    EXPECT_FALSE(game->tutorial().watchingTube());
+    EXPECT_TRUE(game->mouse()->inTube) << "the mouse waits inside the tube";
 
     ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap button hint2\n"));
     run.runTo(run.frame() + 3);
-    EXPECT_FALSE(game->frozen);
-    EXPECT_FALSE(game->tutorialBalloon2->isVisible());
-    EXPECT_FALSE(game->tutorialArrow2->isVisible());
+    EXPECT_FALSE(game->frozen());
+    EXPECT_FALSE(game->tutorial().balloon2()->isVisible());
+    EXPECT_FALSE(game->tutorial().arrow2()->isVisible());
 
     // After a restart the green tube brings no hint again.
     game->performDeath();
     ASSERT_TRUE(run.runUntil([&] { return run.count("restart") == 1; }, 600));
-    EXPECT_FALSE(game->tutorialStep);
+    EXPECT_FALSE(game->tutorial().watchingTube());
 }
 
 const std::vector<std::string> kDoorRoom = {
@@ -288,24 +290,24 @@ TEST(Tutorial, LevelZeroShowsItsSecondHintAfterTheDoorShowAndPlayWaitsForIt) {
     run.writeLevel(1, 0, drawn(kDoorRoom), 16, 8);
     ASSERT_TRUE(run.start(1, 0));
     GameScene* game = run.game();
-    ASSERT_NE(game->tutorialArrow, nullptr);
-    EXPECT_FALSE(game->tutorialArrow->isVisible());
+    ASSERT_NE(game->tutorial().arrow(), nullptr);
+    EXPECT_FALSE(game->tutorial().arrow()->isVisible());
     std::string lines = "5 tap button hint\n";
     std::uint64_t f = 200;
     lines += stroke(f, {cell(2, 4), cell(5, 4)});
     ASSERT_TRUE(run.script(lines));
     ASSERT_TRUE(run.runUntil([&] { return run.count("doorOpen") == 1; }, 600));
     run.runTo(run.frame() + 240);  // the door show is over
-    EXPECT_TRUE(game->tutorialBalloon2->isVisible());
-    EXPECT_TRUE(game->tutorialArrow->isVisible()) << "pointing at the door";
-    EXPECT_TRUE(game->tutorialMenu2->isEnabled());
-    EXPECT_TRUE(game->gui->paused) << "play waits for the hint";
+    EXPECT_TRUE(game->tutorial().balloon2()->isVisible());
+    EXPECT_TRUE(game->tutorial().arrow()->isVisible()) << "pointing at the door";
+    EXPECT_TRUE(game->tutorial().menu2()->isEnabled());
+    EXPECT_TRUE(game->gui()->paused) << "play waits for the hint";
 
     ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap button hint2\n"));
     run.runTo(run.frame() + 3);
-    EXPECT_FALSE(game->gui->paused);
-    EXPECT_FALSE(game->tutorialBalloon2->isVisible());
-    EXPECT_FALSE(game->tutorialArrow->isVisible());
+    EXPECT_FALSE(game->gui()->paused);
+    EXPECT_FALSE(game->tutorial().balloon2()->isVisible());
+    EXPECT_FALSE(game->tutorial().arrow()->isVisible());
 }
 
 TEST(Tutorial, OutsideWorldOneNoHintShowsAndTheSpotlightClosesAfterTwoAndAHalfSeconds) {
@@ -314,14 +316,14 @@ TEST(Tutorial, OutsideWorldOneNoHintShowsAndTheSpotlightClosesAfterTwoAndAHalfSe
     ASSERT_TRUE(run.start(2, 9));
     run.runTo(2);
     GameScene* game = run.game();
-    EXPECT_FALSE(game->tutorialBalloon->isVisible());
-    EXPECT_FALSE(game->tutorialMenu->isEnabled());
-    EXPECT_EQ(game->tutorialBalloon2, nullptr);
-    EXPECT_TRUE(game->shadingActive);
+    EXPECT_FALSE(game->tutorial().balloon()->isVisible());
+    EXPECT_FALSE(game->tutorial().menu()->isEnabled());
+    EXPECT_EQ(game->tutorial().balloon2(), nullptr);
+    EXPECT_TRUE(game->shadingActive());
     run.runTo(148);
-    EXPECT_TRUE(game->shadingActive);
+    EXPECT_TRUE(game->shadingActive());
     run.runTo(153);
-    EXPECT_FALSE(game->shadingActive);
+    EXPECT_FALSE(game->shadingActive());
 }
 
 }  // namespace

@@ -101,22 +101,22 @@ TEST_P(WorldSolutions, TheStraightStrokeDoesNotWinWithThreeStars) {
         ASSERT_TRUE(run.start(world, level)) << name(world, level);
         GameScene* game = run.game();
         ASSERT_NE(game, nullptr);
-        std::vector<Vec2> points{game->mouse->getPosition()};
-        for (Items* item : game->items) {
+        std::vector<Vec2> points{game->mouse()->getPosition()};
+        for (Items* item : game->items()) {
             if (item->kind == Items::kBigCheese) points.push_back(item->position);
         }
-        points.push_back(game->door->position);
+        points.push_back(game->door()->position);
         std::uint64_t frame = 1;
         ASSERT_TRUE(run.script(stroke(frame, points))) << run.error;
         const std::uint64_t drawn = frame;
         int standing = 0;
-        Vec2 before = game->mouse->getPosition();
+        Vec2 before = game->mouse()->getPosition();
         run.runUntil(
             [&] {
                 GameScene* g = run.game();
-                if (!g || g->levelWon || g->deaths() > 0) return true;
-                const Vec2 now = g->mouse->getPosition();
-                standing = now.distance(before) < 0.01f && !g->frozen ? standing + 1 : 0;
+                if (!g || g->levelWon() || g->deaths() > 0) return true;
+                const Vec2 now = g->mouse()->getPosition();
+                standing = now.distance(before) < 0.01f && !g->frozen() ? standing + 1 : 0;
                 before = now;
                 return run.frame() > drawn && standing > 120;  // the walk is over
             },

@@ -115,7 +115,7 @@ TEST_F(ProgressTest, StarsAreNeverLowered) {
         bool raised;
     } cases[] = {
         {-1, 1, 1, true}, {-1, 3, 3, true}, {1, 2, 2, true},  {2, 3, 3, true},
-        {3, 1, 3, false}, {2, 2, 2, false}, {3, 3, 3, false}, {5, 3, 5, false},  // out of range stays
+        {3, 1, 3, false}, {2, 2, 2, false}, {3, 3, 3, false}, {5, 3, 3, false},  // out of range reads as 3
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " then " << c.now);
@@ -188,8 +188,10 @@ TEST_F(ProgressTest, WorldLocksFollowTheStarsOfThePreviousWorld) {
     EXPECT_TRUE(Progress::isWorldOpen(9));
 }
 
-// Progress goes through the settings file, and a damaged file gives a fresh start.
-TEST_F(ProgressTest, ProgressPersistsAndADamagedFileGivesDefaults) {
+// Progress goes through the settings file, and no bad value costs another level's stars:
+// a malformed or out-of-range line is dropped alone, and stored stars outside 0..3 read
+// as the nearest count.
+TEST_F(ProgressTest, ProgressPersistsAndABadValueCostsOnlyItself) {
     const fs::path dir = fs::temp_directory_path() / ("ct_progress_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -203,16 +205,22 @@ TEST_F(ProgressTest, ProgressPersistsAndADamagedFileGivesDefaults) {
     EXPECT_EQ(Progress::stars(4, 2), 3);
     EXPECT_FALSE(Progress::soundOn());
 
-    std::ofstream(file, std::ios::binary) << "Sound=false\nWorld_4_lv2=3\nWorld_4_lv3=\x01\n";
+    std::ofstream(file, std::ios::binary) << "Sound=false\nWorld_4_lv2=3\nWorld_4_lv3=\x01\n"
+                                             "World_1_lv1=2147483648\nWorld_5_lv0=2147483647\n"
+                                             "World_5_lv1=2147483647\nWorld_5_lv2=-4\n";
     ct::setLogToStderr(false);
     {
         ct::LogCapture log;
-        EXPECT_FALSE(s.open(file));
-        EXPECT_TRUE(log.contains("settings.txt"));
+        EXPECT_TRUE(s.open(file));
+        EXPECT_TRUE(log.contains("settings.txt line 3 dropped"));
+        EXPECT_TRUE(log.contains("settings.txt line 4 dropped"));
     }
     ct::setLogToStderr(true);
-    EXPECT_TRUE(Progress::soundOn());
-    EXPECT_EQ(Progress::stars(4, 2), 0);
+    EXPECT_FALSE(Progress::soundOn());
+    EXPECT_EQ(Progress::stars(4, 2), 3);
+    EXPECT_EQ(Progress::stars(5, 0), Progress::kMaxStars);
+    EXPECT_EQ(Progress::stars(5, 2), 0);
+    EXPECT_EQ(Progress::starsInWorld(5), 2 * Progress::kMaxStars);  // no overflow
     EXPECT_TRUE(fs::exists(file + ".corrupt"));
     s.clear();
     fs::remove_all(dir);

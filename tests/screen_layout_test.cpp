@@ -146,8 +146,8 @@ TEST_F(ScreenLayout, EveryButtonStaysOnScreenAtEveryShapeAndAfterEveryResize) {
             GameScene* game = run_->game();
             ASSERT_NE(game, nullptr);
             // Past the start spotlight: the pause button takes taps.
-            ASSERT_TRUE(run_->runUntil([&] { return Gui::pressable(game->gui->button("pause")); }, 600));
-            then(*game->gui);
+            ASSERT_TRUE(run_->runUntil([&] { return Gui::pressable(game->gui()->button("pause")); }, 600));
+            then(*game->gui());
             frames(40);
         };
     };
@@ -282,7 +282,7 @@ class HudLook : public ::testing::Test {
 };
 
 TEST_F(HudLook, TheTimeAndThePointsStandOutFromTheirPlates) {
-    Gui& gui = *game_->gui;
+    Gui& gui = *game_->gui();
     // The plates as drawn without their texts, under the texts' boxes.
     gui.timerLabel->setVisible(false);
     gui.pointsLabel->setVisible(false);
@@ -314,12 +314,16 @@ TEST_F(HudLook, TheTimeAndThePointsStandOutFromTheirPlates) {
 }
 
 TEST_F(HudLook, TheStartSpotlightLeavesTheHudBright) {
-    ASSERT_TRUE(game_->shadeLayer && game_->shadeLayer->isVisible()) << "the spotlight is on at the start";
+    StartShade* shade = nullptr;
+    for (const auto& child : game_->children()) {
+        if (auto* found = dynamic_cast<StartShade*>(child.get())) shade = found;
+    }
+    ASSERT_TRUE(shade && shade->isVisible()) << "the spotlight is on at the start";
     Image shaded, bare;
     draw(shaded);
-    game_->shadeLayer->setVisible(false);
+    shade->setVisible(false);
     draw(bare);
-    Gui& gui = *game_->gui;
+    Gui& gui = *game_->gui();
     // The plates' solid middles (their soft rims and the see-through cheese slots let the
     // shaded room show through).
     for (Node* node : {static_cast<Node*>(gui.timerSkin.get()), static_cast<Node*>(gui.pointsSkin.get()),
@@ -334,7 +338,7 @@ TEST_F(HudLook, TheStartSpotlightLeavesTheHudBright) {
 }
 
 TEST_F(HudLook, CheeseIconsLieSideBySideLeftOfThePoints) {
-    Gui& gui = *game_->gui;
+    Gui& gui = *game_->gui();
     ASSERT_EQ(gui.cheeseEmpty.size(), 4u);
     auto box = [](Node* node) {
         const Size size = node->contentSize();

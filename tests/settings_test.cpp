@@ -111,54 +111,86 @@ TEST_F(SettingsTest, FilesTheWriterWouldMakeAreRead) {
     EXPECT_FALSE(s.has("A"));
 }
 
-// A damaged file is moved aside untouched, the reason and the file are logged, defaults are
-// used, and the next change writes a fresh, good file.
-TEST_F(SettingsTest, DamagedFileIsSetAsideAndDefaultsUsed) {
+// A bad line costs that line only: it is dropped with a log line naming the file and the
+// line, the other values are kept, the file as it was is copied aside, and the next save
+// writes the good values.
+TEST_F(SettingsTest, BadLineIsDroppedAlone) {
     const struct {
-        std::string text;
+        std::string lines;  // after a good "Level=7" line
         const char* reason;
+        int world;  // World afterwards; 0: absent
     } cases[] = {
-        {"Sound=maybe\n", "line 1: bad value \"maybe\""},
-        {"World=3\nWorld_1_lv0\n", "line 2: no '='"},
-        {"=1\n", "empty key"},
-        {"World=1\nWorld=2\n", "duplicate key"},
-        {"World=3\nLevel=1", "unterminated"},
-        {"World=99999999999\n", "bad value"},
-        {"World= 3\n", "bad value"},
-        {"World=+3\n", "bad value"},
-        {"Sound=True\n", "bad value"},
-        {"Wor\xffld=3\n", "invalid UTF-8"},
-        {"Wor\xc0\xafld=3\n", "invalid UTF-8"},  // overlong encoding
-        {"World=3\nLe\0vel=1\n"s, "control character"},
-        {"World=3\x01\n", "bad value \"3?\""},
+        {"Sound=maybe\n", "line 2 dropped: bad value \"maybe\"", 0},
+        {"World=3\nWorld_1_lv0\n", "line 3 dropped: no '='", 3},
+        {"=1\n", "empty key", 0},
+        {"World=1\nWorld=2\n", "duplicate key", 1},
+        {"World=3\nSound=true", "unterminated", 3},
+        {"World=99999999999\n", "bad value", 0},
+        {"World_1_lv1=2147483648\n", "bad value", 0},
+        {"World= 3\n", "bad value", 0},
+        {"World=+3\n", "bad value", 0},
+        {"Sound=True\n", "bad value", 0},
+        {"Wor\xffld=3\n", "invalid UTF-8", 0},
+        {"Wor\xc0\xafld=3\n", "invalid UTF-8", 0},  // overlong encoding
+        {"World=3\nLe\0vel=1\n"s, "control character", 3},
+        {"World=3\x01\n", "bad value \"3?\"", 0},
     };
     Settings& s = Settings::instance();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.lines);
         fs::remove(dir_ / "settings.txt.corrupt");
-        writeFile(file_, c.text);
+        const std::string text = "Level=7\n" + c.lines;
+        writeFile(file_, text);
         ct::LogCapture log;
-        EXPECT_FALSE(s.open(file_.string()));
+        EXPECT_TRUE(s.open(file_.string()));
         EXPECT_TRUE(log.contains(file_.string()));
         EXPECT_TRUE(log.contains(c.reason));
-        EXPECT_FALSE(s.has("World"));
-        EXPECT_EQ(s.getInt("World", 0), 0);
-        EXPECT_FALSE(fs::exists(file_));
-        EXPECT_EQ(readFile(dir_ / "settings.txt.corrupt"), c.text);
+        EXPECT_EQ(s.getInt("Level", 0), 7);
+        EXPECT_EQ(s.getInt("World", 0), c.world);
+        EXPECT_EQ(readFile(dir_ / "settings.txt.corrupt"), text);
 
-        s.setInt("World", 5);
-        EXPECT_EQ(readFile(file_), "World=5\n");
+        s.setInt("Level", 8);
+        const std::string world = c.world ? "World=" + std::to_string(c.world) + "\n" : "";
+        EXPECT_EQ(readFile(file_), "Level=8\n" + world);
     }
 }
 
-TEST_F(SettingsTest, EarlierDamagedFilesAreNotOverwritten) {
+// A file of which no line can be read is moved aside untouched and defaults are used; a
+// name already holding a file set aside earlier (even a dangling link) is never reused.
+TEST_F(SettingsTest, UnparsableFileIsSetAsideNeverOverEarlierOnes) {
     Settings& s = Settings::instance();
     writeFile(file_, "first\n");
     EXPECT_FALSE(s.open(file_.string()));
     writeFile(file_, "second\n");
     EXPECT_FALSE(s.open(file_.string()));
+    fs::create_symlink(dir_ / "nowhere", dir_ / "settings.txt.corrupt.3");
+    writeFile(file_, "\x01third");
+    ct::LogCapture log;
+    EXPECT_FALSE(s.open(file_.string()));
+    EXPECT_TRUE(log.contains("has no line that can be read"));
+    EXPECT_FALSE(fs::exists(file_));
     EXPECT_EQ(readFile(dir_ / "settings.txt.corrupt"), "first\n");
     EXPECT_EQ(readFile(dir_ / "settings.txt.corrupt.2"), "second\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "settings.txt.corrupt.3"));
+    EXPECT_EQ(readFile(dir_ / "settings.txt.corrupt.4"), "\x01third");
+    s.setInt("World", 5);
+    EXPECT_EQ(readFile(file_), "World=5\n");
+}
+
+// A regular file that cannot be read now may still hold progress: it is left as it is and
+// nothing is saved over it.
+TEST_F(SettingsTest, UnreadableRegularFileIsLeftAlone) {
+    writeFile(file_, "World=4\n");
+    fs::resize_file(file_, 2u << 20);  // sparse, over the size limit
+    ct::LogCapture log;
+    Settings& s = Settings::instance();
+    EXPECT_FALSE(s.open(file_.string()));
+    EXPECT_TRUE(log.contains("left as it is"));
+    s.setInt("World", 5);
+    EXPECT_EQ(s.getInt("World", 0), 5);
+    EXPECT_EQ(fs::file_size(file_), 2u << 20);
+    EXPECT_EQ(readFile(file_).substr(0, 8), "World=4\n");
+    EXPECT_FALSE(fs::exists(dir_ / "settings.txt.corrupt"));
 }
 
 TEST_F(SettingsTest, UnreadableFileIsSetAside) {

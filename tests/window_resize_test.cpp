@@ -96,10 +96,10 @@ TEST(WindowResize, ARunningLevelCoversTheWiderFrameAndItsHudKeepsToTheEdges) {
     ASSERT_TRUE(run.start(2, 1, true));
     GameScene& game = *run.game();
     run.runTo(5);
-    const Gui& gui = *game.gui;
+    const Gui& gui = *game.gui();
     const float timerFromRight = 960 - gui.timerLabel->position().x;
     const float pointsFromMiddle = gui.pointsSkin->position().x - 480;
-    const float roomLeft = game.gameLayer->position().x;
+    const float roomLeft = game.gameLayer()->position().x;
 
     director.resizeWindow(1920, 1080);  // full screen
     run.runTo(8);
@@ -112,7 +112,7 @@ TEST(WindowResize, ARunningLevelCoversTheWiderFrameAndItsHudKeepsToTheEdges) {
     EXPECT_FLOAT_EQ(width - gui.timerLabel->position().x, timerFromRight);
     EXPECT_FLOAT_EQ(gui.pointsSkin->position().x - width / 2, pointsFromMiddle);
     // The room, small enough to stand still, is centred again.
-    EXPECT_FLOAT_EQ(game.gameLayer->position().x - roomLeft, (width - 960) / 2);
+    EXPECT_FLOAT_EQ(game.gameLayer()->position().x - roomLeft, (width - 960) / 2);
 }
 
 }  // namespace

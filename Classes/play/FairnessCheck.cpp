@@ -148,13 +148,13 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
     const std::uint64_t limit = std::min<std::uint64_t>(lastInput + 60 * 30, 60 * 60 * 6);
     std::vector<char> chasing;
     auto eachCat = [&](auto&& f) {
-        for (auto& cat : game->cats) f(*cat);
-        for (auto& cat : game->secondCats) f(*cat);
-        if (game->heroCat) f(*game->heroCat);
+        for (auto& cat : game->cats()) f(*cat);
+        for (auto& cat : game->secondCats()) f(*cat);
+        if (game->heroCat()) f(*game->heroCat());
     };
-    while (!game->levelWon && run.frame() < limit && !run.ended()) {
+    while (!game->levelWon() && run.frame() < limit && !run.ended()) {
         run.step();
-        const Mouse& mouse = *game->mouse;
+        const Mouse& mouse = *game->mouse();
         if (game->deaths() > 0 || mouse.dying || mouse.isCaught) {
             figures.deaths = std::max(1, game->deaths());
             break;
@@ -171,10 +171,10 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
             if (figures.closest < 0 || d < figures.closest) figures.closest = d;
         });
     }
-    figures.won = game->levelWon;
+    figures.won = game->levelWon();
     figures.frames = run.frame();
-    figures.secondsLeft = game->gui ? game->gui->secondsLeft : 0;
-    figures.allCheese = game->map && game->mouse->crumbCount == int(game->map->cheeses.size());
+    figures.secondsLeft = game->gui() ? game->gui()->secondsLeft : 0;
+    figures.allCheese = game->mouse()->crumbCount == int(game->map().cheeses.size());
     return figures;
 }
 

@@ -140,7 +140,7 @@ struct Floor {
     }
 
     explicit Floor(const GameScene& game) {
-        map = game.map.get();
+        map = &game.map();
         width = map->width;
         height = map->height;
         tile = map->tileSize;
@@ -155,7 +155,7 @@ struct Floor {
                 }
             }
         }
-        for (Items* it : game.items) {
+        for (Items* it : game.items()) {
             const Cell p = cellOf(it->position);
             if (!inside(p)) continue;
             switch (it->kind) {
@@ -211,7 +211,7 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
     open.push({0, floor.at(from)});
     auto cellOfIndex = [&](int i) { return Cell{i / floor.height, i % floor.height}; };
     while (!open.empty()) {
-        const auto [d, i] = open.top();
+        const int d = open.top().first, i = open.top().second;  // named: the lambda below uses them
         open.pop();
         if (d > cost[std::size_t(i)]) continue;
         const Cell p = cellOfIndex(i);
@@ -228,7 +228,7 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
         Items* here = floor.itemAt(p);
         if (here && game::isTubeKind(here->kind) && !(p == from)) {
             // Entered on the way: the ride goes on from the other tubes of its colour.
-            for (Items* other : game.items) {
+            for (Items* other : game.items()) {
                 if (other == here || other->kind != here->kind) continue;
                 const auto out = floor.tubeExit(*other);
                 if (!out || floor.blocked(*out) || floor.hazard[std::size_t(floor.at(*out))] == 1) continue;
@@ -331,21 +331,21 @@ ct::Vec2 aimFor(const Floor& floor, const VellSplinePath& capture, ct::Vec2 last
 
 bool anyCatChasing(GameScene& game) {
     bool chased = false;
-    for (auto& cat : game.cats) chased = chased || cat->chasing || cat->pouncing;
-    for (auto& cat : game.secondCats) chased = chased || cat->chasing || cat->pouncing;
+    for (auto& cat : game.cats()) chased = chased || cat->chasing || cat->pouncing;
+    for (auto& cat : game.secondCats()) chased = chased || cat->chasing || cat->pouncing;
     return chased;
 }
 
 float closestCatNow(GameScene& game) {
     float best = -1;
-    const Mouse& m = *game.mouse;
+    const Mouse& m = *game.mouse();
     if (m.hidden || m.inTube) return best;
     auto look = [&](const Cat& cat) {
         const float d = Actor::getDistance(cat.getPosition(), m.getPosition());
         if (best < 0 || d < best) best = d;
     };
-    for (auto& cat : game.cats) look(*cat);
-    for (auto& cat : game.secondCats) look(*cat);
+    for (auto& cat : game.cats()) look(*cat);
+    for (auto& cat : game.secondCats()) look(*cat);
     return best;
 }
 
@@ -367,15 +367,15 @@ class Player {
 
     bool failedNow() {
         GameScene& g = *run_.game();
-        if (g.deaths() > 0 || g.mouse->dying || g.mouse->isCaught) return true;
-        return g.gui->secondsLeft < 2 && g.gui->secondsElapsed > 5;
+        if (g.deaths() > 0 || g.mouse()->dying || g.mouse()->isCaught) return true;
+        return g.gui()->secondsLeft < 2 && g.gui()->secondsElapsed > 5;
     }
 
     // One frame, closing the second tutorial hint when it is up.
     void frame() {
         GameScene& g = *run_.game();
-        if (tutorial_ && g.tutorialMenu2 && g.tutorialMenu2->isEnabled() && g.tutorialBalloon2 &&
-            g.tutorialBalloon2->isVisible() && !hintTapped_) {
+        if (tutorial_ && g.tutorial().menu2() && g.tutorial().menu2()->isEnabled() &&
+            g.tutorial().balloon2() && g.tutorial().balloon2()->isVisible() && !hintTapped_) {
             run_.add(std::to_string(run_.frame()) + " tap button hint2\n");
             hintTapped_ = true;
         }
@@ -386,7 +386,7 @@ class Player {
     bool settle(int limit = 600) {
         for (int i = 0; i < limit; ++i) {
             GameScene& g = *run_.game();
-            if (!g.frozen && !g.paused && !g.gui->paused && !g.tutorialShown) return true;
+            if (!g.frozen() && !g.paused() && !g.gui()->paused && !g.tutorialShown()) return true;
             frame();
             if (failedNow()) return false;
         }
@@ -397,7 +397,7 @@ class Player {
         for (int i = 0; i < frames; ++i) {
             frame();
             if (failedNow()) return false;
-            if (run_.game()->levelWon) return true;
+            if (run_.game()->levelWon()) return true;
         }
         return true;
     }
@@ -407,7 +407,7 @@ class Player {
             GameScene& g = *run_.game();
             std::fprintf(stderr, "  leg failed (%d) at frame %llu: mouse (%.0f, %.0f) deaths %d chased %d\n",
                          where, static_cast<unsigned long long>(run_.frame()),
-                         double(g.mouse->getPosition().x), double(g.mouse->getPosition().y), g.deaths(),
+                         double(g.mouse()->getPosition().x), double(g.mouse()->getPosition().y), g.deaths(),
                          int(anyCatChasing(g)));
         }
         return LegEnd::Failed;
@@ -418,7 +418,7 @@ class Player {
         if (!settle()) return fail(1);
         if (!wait(leg.waitBefore)) return fail(2);
         if (!settle()) return fail(3);
-        const Cell from = floor.cellOf(g.mouse->getPosition());
+        const Cell from = floor.cellOf(g.mouse()->getPosition());
         std::vector<Step> path = findPath(floor, g, from, leg.goal);
         // Past a trap in a corridor only a diagonal step goes.
         if (path.empty()) path = findPath(floor, g, from, leg.goal, true);
@@ -440,7 +440,7 @@ class Player {
             };
             while (end + 1 < path.size() && !path[end + 1].ride && !hidesAt(end)) ++end;
             // path[i..end] walked; path[end + 1] (if any) is reached by riding from path[end].
-            const ct::Vec2 start = g.mouse->getPosition();
+            const ct::Vec2 start = g.mouse()->getPosition();
             ct::Vec2 last = start;
             std::uint64_t f = run_.frame();
             std::ostringstream out;
@@ -460,14 +460,14 @@ class Player {
             const bool intoTube = stopItem && game::isTubeKind(stopItem->kind) && end + 1 < path.size();
             const int budget = int(end - i + 1) * 80 + 240;
             bool arrived = false;
-            ct::Vec2 before = g.mouse->getPosition();
+            ct::Vec2 before = g.mouse()->getPosition();
             int standing = 0;
             for (int k = 0; k < budget; ++k) {
                 frame();
                 if (failedNow()) return fail(7);
-                if (g.levelWon) return LegEnd::Won;
+                if (g.levelWon()) return LegEnd::Won;
                 if (intoTube) {
-                    if (g.mouse->inTube) {
+                    if (g.mouse()->inTube) {
                         arrived = true;
                         break;
                     }
@@ -476,11 +476,11 @@ class Player {
                 if (run_.frame() < f) continue;
                 // A route's segments end on their last dot, a little short of the drawn point:
                 // the walk is over when the mouse stands still.
-                const ct::Vec2 now = g.mouse->getPosition();
-                standing = now.distance(before) < 0.01f && !g.frozen && !g.paused ? standing + 1 : 0;
+                const ct::Vec2 now = g.mouse()->getPosition();
+                standing = now.distance(before) < 0.01f && !g.frozen() && !g.paused() ? standing + 1 : 0;
                 before = now;
-                const bool still = (!g.mouse->walking && g.mouse->pathMarkers.empty()) || standing >= 3;
-                if (still || g.mouse->hidden || g.mouse->inTube) {
+                const bool still = (!g.mouse()->walking && g.mouse()->pathMarkers.empty()) || standing >= 3;
+                if (still || g.mouse()->hidden || g.mouse()->inTube) {
                     arrived = now.distance(floor.centre(stop)) < float(floor.tile) * 0.6f;
                     break;
                 }
@@ -488,8 +488,8 @@ class Player {
             if (!arrived) {
                 // The capture kept fewer points than drawn (a wall's push, a snap): draw
                 // again from where the mouse stands.
-                if (++replans > 3 || g.mouse->hidden || g.mouse->inTube) return fail(8);
-                const Cell here = floor.cellOf(g.mouse->getPosition());
+                if (++replans > 3 || g.mouse()->hidden || g.mouse()->inTube) return fail(8);
+                const Cell here = floor.cellOf(g.mouse()->getPosition());
                 path = findPath(floor, g, here, leg.goal);
                 if (path.empty()) path = findPath(floor, g, here, leg.goal, true);
                 if (path.empty()) return fail(18);
@@ -505,7 +505,7 @@ class Player {
                 for (int k = 0; k < 120; ++k) {
                     frame();
                     if (failedNow()) return fail(10);
-                    if (!g.mouse->inTube) {
+                    if (!g.mouse()->inTube) {
                         out2 = true;
                         break;
                     }
@@ -516,11 +516,11 @@ class Player {
                 i = end + 1;
             }
         }
-        if (leg.kind == Leg::Kind::Tube && g.mouse->inTube) {
+        if (leg.kind == Leg::Kind::Tube && g.mouse()->inTube) {
             // A ride the leg names: out by the tube whose exit is the leg's.
             Items* exit = nullptr;
             Items* entered = floor.itemAt(leg.goal);
-            for (Items* it : g.items) {
+            for (Items* it : g.items()) {
                 if (!entered || it == entered || it->kind != entered->kind) continue;
                 const auto out = floor.tubeExit(*it);
                 if (out && (!leg.tubeExit || *out == *leg.tubeExit)) exit = it;
@@ -532,20 +532,20 @@ class Player {
             for (int k = 0; k < 120 && !left; ++k) {
                 frame();
                 if (failedNow()) return fail(13);
-                left = !g.mouse->inTube;
+                left = !g.mouse()->inTube;
             }
             if (!left) return fail(14);
         }
         if (leg.kind == Leg::Kind::Door) {
-            for (int k = 0; k < 240 && !g.levelWon; ++k) {
+            for (int k = 0; k < 240 && !g.levelWon(); ++k) {
                 frame();
                 if (failedNow()) return fail(15);
             }
-            return g.levelWon ? LegEnd::Won : fail(99);
+            return g.levelWon() ? LegEnd::Won : fail(99);
         }
-        if (leg.kind == Leg::Kind::Hide && !g.mouse->hidden) return fail(16);
+        if (leg.kind == Leg::Kind::Hide && !g.mouse()->hidden) return fail(16);
         if (!wait(leg.hold)) return fail(17);
-        return g.levelWon ? LegEnd::Won : LegEnd::Done;
+        return g.levelWon() ? LegEnd::Won : LegEnd::Done;
     }
 
     void setCapture(const TiledMap* map) { capture_.map = const_cast<TiledMap*>(map); }
@@ -630,8 +630,8 @@ struct Search {
         if (tracing()) {
             GameScene& g = *run->game();
             std::fprintf(stderr, "  replayed to %llu: mouse (%.1f, %.1f) deaths %d\n",
-                         static_cast<unsigned long long>(at), double(g.mouse->getPosition().x),
-                         double(g.mouse->getPosition().y), g.deaths());
+                         static_cast<unsigned long long>(at), double(g.mouse()->getPosition().x),
+                         double(g.mouse()->getPosition().y), g.deaths());
         }
         return run;
     }
@@ -639,8 +639,8 @@ struct Search {
     // The items still to eat, nearest first by path.
     static std::vector<Items*> remaining(GameScene& g, const Floor& floor) {
         std::vector<std::pair<std::size_t, Items*>> left;
-        const Cell from = floor.cellOf(g.mouse->getPosition());
-        for (Items* it : g.items) {
+        const Cell from = floor.cellOf(g.mouse()->getPosition());
+        for (Items* it : g.items()) {
             if ((it->kind != Items::kCheese && it->kind != Items::kBigCheese) || !it->node->isVisible())
                 continue;
             const auto path = findPath(floor, g, from, floor.cellOf(it->position));
@@ -664,7 +664,7 @@ struct Search {
             for (int w : kWaits) {
                 Leg leg;
                 leg.kind = Leg::Kind::Door;
-                leg.goal = floor.cellOf(g.door->position);
+                leg.goal = floor.cellOf(g.door()->position);
                 leg.waitBefore = w;
                 candidates.push_back(leg);
             }
@@ -681,10 +681,10 @@ struct Search {
         }
         // Hiding places near the mouse, to let a cat go by.
         std::vector<std::pair<float, Items*>> hides;
-        for (Items* it : g.items) {
+        for (Items* it : g.items()) {
             if (it->kind != Items::kVase && it->kind != Items::kPlant) continue;
-            if (it->id == g.mouse->hidingItem) continue;
-            hides.push_back({it->position.distance(g.mouse->getPosition()), it});
+            if (it->id == g.mouse()->hidingItem) continue;
+            hides.push_back({it->position.distance(g.mouse()->getPosition()), it});
         }
         std::sort(hides.begin(), hides.end(), [](auto& a, auto& b) { return a.first < b.first; });
         for (std::size_t k = 0; k < std::min<std::size_t>(2, hides.size()); ++k) {
@@ -709,7 +709,7 @@ struct Search {
             }
             fresh = false;
             Player player(*run, world == game::kTutorialWorld);
-            player.setCapture(run->game()->map.get());
+            player.setCapture(&run->game()->map());
             const Floor here(*run->game());
             const LegEnd end = player.play(here, leg);
             if (end == LegEnd::Failed) continue;
@@ -722,8 +722,8 @@ struct Search {
             if (tracing()) {
                 GameScene& g2 = *run->game();
                 std::fprintf(stderr, "  leg done at %llu: mouse (%.1f, %.1f) deaths %d\n",
-                             static_cast<unsigned long long>(now), double(g2.mouse->getPosition().x),
-                             double(g2.mouse->getPosition().y), g2.deaths());
+                             static_cast<unsigned long long>(now), double(g2.mouse()->getPosition().x),
+                             double(g2.mouse()->getPosition().y), g2.deaths());
             }
             if (dfs(std::move(run), text, now, depth + 1)) return true;
         }
@@ -748,11 +748,11 @@ SolverResult LevelSolver::solve(int maxSimulations) {
             result.reason = "the level does not start";
             return result;
         }
-        const std::vector<Leg> legs = routeLegs(sourceMap_, run->game()->map->height);
+        const std::vector<Leg> legs = routeLegs(sourceMap_, run->game()->map().height);
         if (!legs.empty()) {
             run->add(search.opening());
             Player player(*run, world_ == game::kTutorialWorld);
-            player.setCapture(run->game()->map.get());
+            player.setCapture(&run->game()->map());
             const Floor floor(*run->game());
             LegEnd end = LegEnd::Done;
             for (const Leg& leg : legs) {
@@ -812,33 +812,34 @@ bool LevelSolver::measure(const std::string& script, SolverResult& into, std::st
     GameScene& g = *run.game();
     float closest = -1;
     const std::uint64_t limit = 60 * 60 * 6;
-    while (!g.levelWon && run.frame() < limit && !run.ended()) {
+    while (!g.levelWon() && run.frame() < limit && !run.ended()) {
         run.step();
         const float d = closestCatNow(g);
         if (d >= 0 && (closest < 0 || d < closest)) {
             closest = d;
             if (tracing()) {
-                std::fprintf(
-                    stderr, "  closest %.1f at frame %llu: mouse (%.0f, %.0f) hidden %d touchEnded %d\n",
-                    double(d), static_cast<unsigned long long>(run.frame()), double(g.mouse->getPosition().x),
-                    double(g.mouse->getPosition().y), int(g.mouse->hidden), int(g.mouse->touchJustEnded));
+                std::fprintf(stderr,
+                             "  closest %.1f at frame %llu: mouse (%.0f, %.0f) hidden %d touchEnded %d\n",
+                             double(d), static_cast<unsigned long long>(run.frame()),
+                             double(g.mouse()->getPosition().x), double(g.mouse()->getPosition().y),
+                             int(g.mouse()->hidden), int(g.mouse()->touchJustEnded));
             }
         }
     }
-    if (!g.levelWon) {
+    if (!g.levelWon()) {
         why = "the level is not won";
         return false;
     }
-    const int total = int(g.map->cheeses.size());
-    const bool all = g.mouse->crumbCount == total;
+    const int total = int(g.map().cheeses.size());
+    const bool all = g.mouse()->crumbCount == total;
     if (!all || g.deaths() != 0) {
-        why = "won with " + std::to_string(g.mouse->crumbCount) + "/" + std::to_string(total) +
+        why = "won with " + std::to_string(g.mouse()->crumbCount) + "/" + std::to_string(total) +
               " small cheese and " + std::to_string(g.deaths()) + " deaths";
         return false;
     }
     into.solved = true;
     into.frames = run.frame();
-    into.secondsLeft = g.gui->secondsLeft;
+    into.secondsLeft = g.gui()->secondsLeft;
     into.closestCat = closest;
     char header[256];
     std::snprintf(header, sizeof header,
@@ -859,23 +860,23 @@ bool LevelSolver::greedyWins(std::string& how) const {
     const bool tutorial = world_ == game::kTutorialWorld;
     run.add(tutorial ? "0 tap button hint\n" : "");
     Player player(run, tutorial);
-    player.setCapture(run.game()->map.get());
+    player.setCapture(&run.game()->map());
     GameScene& g = *run.game();
-    const int total = int(g.map->cheeses.size());
-    for (std::size_t legs = 0; legs <= g.items.size(); ++legs) {
+    const int total = int(g.map().cheeses.size());
+    for (std::size_t legs = 0; legs <= g.items().size(); ++legs) {
         const Floor floor(g);
         const auto left = Search::remaining(g, floor);
         Leg leg;
         leg.kind = left.empty() ? Leg::Kind::Door : Leg::Kind::Eat;
-        leg.goal = floor.cellOf(left.empty() ? g.door->position : left.front()->position);
+        leg.goal = floor.cellOf(left.empty() ? g.door()->position : left.front()->position);
         const LegEnd end = player.play(floor, leg);
         if (end == LegEnd::Failed) {
-            how = "lost on the way (" + std::to_string(g.mouse->crumbCount) + "/" + std::to_string(total) +
+            how = "lost on the way (" + std::to_string(g.mouse()->crumbCount) + "/" + std::to_string(total) +
                   " cheese, " + std::to_string(g.deaths()) + " deaths)";
             return false;
         }
-        if (end == LegEnd::Won || g.levelWon) {
-            const int stars = GameScene::starsFor(g.mouse->crumbCount, total);
+        if (end == LegEnd::Won || g.levelWon()) {
+            const int stars = LevelRules::starsFor(g.mouse()->crumbCount, total);
             how = "won with " + std::to_string(stars) + " stars, " + std::to_string(g.deaths()) + " deaths";
             return stars == 3 && g.deaths() == 0;
         }

@@ -59,15 +59,17 @@ bool ReplayPlayer::place(const ReplayEvent& e, ct::Vec2& screen) const {
 
 bool ReplayPlayer::deliver(std::uint64_t frame) {
     ct::EventDispatcher& input = ct::Director::instance().eventDispatcher();
-    // The lifts of last frame's taps come first.
-    for (std::size_t i = 0; i < pendingUps_.size();) {
-        if (pendingUps_[i].frame <= frame) {
-            input.touchEnded(kReplayTouch, pendingUps_[i].at);
-            pendingUps_.erase(pendingUps_.begin() + std::ptrdiff_t(i));
+    // The lifts of last frame's taps come first, in the order of their taps; the ones still
+    // to come move up in one pass (a frame of many taps must not cost a pass per tap).
+    std::size_t kept = 0;
+    for (const PendingUp& up : pendingUps_) {
+        if (up.frame <= frame) {
+            input.touchEnded(kReplayTouch, up.at);
         } else {
-            ++i;
+            pendingUps_[kept++] = up;
         }
     }
+    pendingUps_.resize(kept);
     while (next_ < script_.events.size() && script_.events[next_].frame <= frame) {
         const ReplayEvent& e = script_.events[next_++];
         using Type = ReplayEvent::Type;

@@ -1,7 +1,10 @@
 #include "Classes/play/ReplayScript.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "engine/files/FileUtils.h"
 
@@ -17,6 +20,28 @@ std::vector<std::string_view> words(std::string_view line) {
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
+}
+
+// A whole word as a number, read as std::from_chars reads it: an optional '-', no '+', no
+// hexadecimal. The web build's standard library has no from_chars for floats; strtof, which
+// rounds the same way, stands in for it there.
+bool readFloat(std::string_view s, float& out) {
+#if defined(__cpp_lib_to_chars)
+    const char* end = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && ptr == end;
+#else
+    std::string_view body = s;
+    if (!body.empty() && body.front() == '-') body.remove_prefix(1);
+    if (body.empty() || body.front() == '+' || body.front() == ' ' ||
+        (body.size() > 1 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')))
+        return false;
+    const std::string text(s);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && errno != ERANGE;
+#endif
 }
 
 bool isName(std::string_view s) {
@@ -41,10 +66,7 @@ struct LineParser {
     bool number(const char* what, float& out) {
         if (at >= w.size()) return fail(std::string("missing ") + what);
         const std::string_view s = w[at++];
-        const char* end = s.data() + s.size();
-        auto [ptr, ec] = std::from_chars(s.data(), end, out);
-        if (ec != std::errc() || ptr != end)
-            return fail(std::string(what) + " is not a number: '" + std::string(s) + "'");
+        if (!readFloat(s, out)) return fail(std::string(what) + " is not a number: '" + std::string(s) + "'");
         if (!std::isfinite(out)) return fail(std::string(what) + " is not a finite number");
         return true;
     }
@@ -111,18 +133,23 @@ std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std
                                                 std::string& error) {
     ReplayScript script;
     script.fileName = name;
+    // Wide text would otherwise fail on its first line with a puzzling reason.
+    if (auto wide = ct::wideTextProblem(text)) {
+        error = name + ":1: the file " + *wide;
+        return std::nullopt;
+    }
     std::uint64_t lastFrame = 0;
     int lineNumber = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
-        std::size_t end = text.find('\n', pos);
+        // Lines end with LF, CRLF or a lone CR (as old editors save).
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
         ++lineNumber;
         if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // UTF-8 mark
         if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         LineParser p;
         p.w = words(line);

@@ -95,8 +95,10 @@ void Progress::setLevel(int level) {
     store().setInt(kLevelKey, level);
 }
 
+// Stored stars outside 0..3 (a hand edit, a damaged disk) are held within, so that no
+// value can open a world by itself or overflow a world's total.
 int Progress::stars(int world, int level) {
-    return store().getInt(starsKeyOf(world, level), 0);
+    return std::clamp(store().getInt(starsKeyOf(world, level), 0), 0, kMaxStars);
 }
 int Progress::levelScore(int world, int level) {
     return store().getInt(scoreKeyOf(world, level), 0);

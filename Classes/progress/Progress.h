@@ -58,7 +58,7 @@ class Progress {
     static int level();
     static void setLevel(int level);
 
-    // Best stars of a level, 0 to 3 (absent: 0).
+    // Best stars of a level, 0 to 3 (absent: 0; a stored value outside is held within).
     static int stars(int world, int level);
     // The score of the most recent win of a level (absent: 0; the game never reads it).
     static int levelScore(int world, int level);

@@ -89,7 +89,7 @@ bool repairUtf8(std::string& text) {
 }
 
 std::optional<std::string> localizedTextProblem(std::string_view bytes) {
-    return ct::utf16Problem(bytes);
+    return ct::wideTextProblem(bytes);
 }
 
 std::vector<LocalizedEntry> parseLocalizedText(std::string_view bytes) {

@@ -6,6 +6,9 @@
 
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/app/BrowserLoop.h"
+#endif
 
 namespace ct {
 
@@ -22,6 +25,9 @@ int Application::run(const RunOptions& options) {
         logLine("crumbtrail: the view could not start");
         return 1;
     }
+#ifdef __EMSCRIPTEN__
+    if (!Director::instance().headless()) runBrowserFrames(options);
+#endif
     Director& director = Director::instance();
     const bool headless = director.headless();
     const std::uint64_t frameTicks =

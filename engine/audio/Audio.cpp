@@ -54,6 +54,31 @@ struct MixerLibrary {
     bool load() {
         if (tried) return loaded;
         tried = true;
+#ifdef __EMSCRIPTEN__
+        // A web page has no libraries to open: the mixer is linked into the game.
+        Init = &Mix_Init;
+        Quit = &Mix_Quit;
+        OpenAudio = &Mix_OpenAudio;
+        CloseAudio = &Mix_CloseAudio;
+        AllocateChannels = &Mix_AllocateChannels;
+        Volume = &Mix_Volume;
+        LoadWAV_RW = &Mix_LoadWAV_RW;
+        FreeChunk = &Mix_FreeChunk;
+        LoadMUS = &Mix_LoadMUS;
+        LoadMUS_RW = &Mix_LoadMUS_RW;
+        FreeMusic = &Mix_FreeMusic;
+        PlayChannelTimed = &Mix_PlayChannelTimed;
+        HaltChannel = &Mix_HaltChannel;
+        Pause = &Mix_Pause;
+        Resume = &Mix_Resume;
+        PlayMusic = &Mix_PlayMusic;
+        HaltMusic = &Mix_HaltMusic;
+        PauseMusic = &Mix_PauseMusic;
+        ResumeMusic = &Mix_ResumeMusic;
+        PlayingMusic = &Mix_PlayingMusic;
+        loaded = true;
+        return loaded;
+#else
         void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             logf("Audio: the mixer library cannot be loaded (%s); sound stays silent", dlerror());
@@ -61,7 +86,7 @@ struct MixerLibrary {
         }
         bool all = true;
         auto find = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)> >(dlsym(library, name));
             all = all && function != nullptr;
         };
         find(Init, "Mix_Init");
@@ -87,6 +112,7 @@ struct MixerLibrary {
         if (!all) logf("Audio: the mixer library lacks functions it should have; sound stays silent");
         loaded = all;
         return loaded;
+#endif
     }
 };
 

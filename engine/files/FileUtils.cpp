@@ -91,16 +91,20 @@ const char* fileKindName(FileKind kind) {
     return "file";
 }
 
-std::optional<std::string> utf16Problem(std::string_view bytes) {
-    if (bytes.size() >= 2 &&
-        ((bytes[0] == '\xff' && bytes[1] == '\xfe') || (bytes[0] == '\xfe' && bytes[1] == '\xff')))
+std::optional<std::string> wideTextProblem(std::string_view bytes) {
+    // UTF-32's marks begin with UTF-16's, so they are looked for first.
+    if (bytes.starts_with(std::string_view("\xff\xfe\0\0", 4)) ||
+        bytes.starts_with(std::string_view("\0\0\xfe\xff", 4)))
+        return "is UTF-32 text (it starts with a UTF-32 byte-order mark); only UTF-8 is read";
+    if (bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff"))
         return "is UTF-16 text (it starts with a UTF-16 byte-order mark); only UTF-8 is read";
     const std::string_view head = bytes.substr(0, 512);
     const auto nuls = static_cast<std::size_t>(std::count(head.begin(), head.end(), '\0'));
-    if (!head.empty() && nuls * 4 >= head.size() && nuls >= 2)
-        return "looks like UTF-16 text (" + std::to_string(nuls) + " NUL bytes in its first " +
-               std::to_string(head.size()) + "); only UTF-8 is read";
-    return std::nullopt;
+    if (head.empty() || nuls < 2 || nuls * 4 < head.size()) return std::nullopt;
+    // Latin text in UTF-32 is three quarters NUL bytes, in UTF-16 a half.
+    const char* encoding = nuls * 8 >= head.size() * 5 ? "UTF-32" : "UTF-16";
+    return std::string("looks like ") + encoding + " text (" + std::to_string(nuls) +
+           " NUL bytes in its first " + std::to_string(head.size()) + "); only UTF-8 is read";
 }
 
 RegularFile::~RegularFile() {

@@ -40,10 +40,10 @@ struct FileRead {
     explicit operator bool() const { return error.empty(); }
 };
 
-// Why bytes meant as UTF-8 text are in another encoding: a UTF-16 byte-order mark, or as
-// many NUL bytes as UTF-16 text has (a quarter or more of the first 512 bytes). Nothing
-// when they may be UTF-8; stray bad bytes are the reader's to handle.
-std::optional<std::string> utf16Problem(std::string_view bytes);
+// Why bytes meant as UTF-8 text are in a wide encoding, named: a UTF-16 or UTF-32
+// byte-order mark, or as many NUL bytes as such text has (a quarter or more of the first
+// 512 bytes). Nothing when they may be UTF-8; stray bad bytes are the reader's to handle.
+std::optional<std::string> wideTextProblem(std::string_view bytes);
 
 // An open regular file, closed when this dies.
 class RegularFile {

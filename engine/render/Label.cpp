@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cmath>
 #include <filesystem>
@@ -113,6 +115,9 @@ std::string findSystemFont(const std::string& fileName) {
     static std::unordered_map<std::string, std::string> found;
     if (auto it = found.find(fileName); it != found.end()) return it->second;
     std::string result;
+#ifdef __EMSCRIPTEN__
+    // A web page sees no installed fonts: every font it draws with is in the game's data.
+#else
     if (FcInit()) {
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
@@ -129,6 +134,7 @@ std::string findSystemFont(const std::string& fileName) {
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
     }
+#endif
     found.emplace(fileName, result);
     return result;
 }

@@ -7,13 +7,17 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/system/BrowserStorage.h"
 
 namespace ct {
 namespace {
@@ -103,7 +107,11 @@ std::string Settings::preferenceDir() {
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec) {
-            logf("Settings: cannot create the data directory %s: %s", dir.c_str(), ec.message().c_str());
+            // Asked for more than once a run (settings, log): said once.
+            static bool said = false;
+            if (!std::exchange(said, true)) {
+                logf("Settings: cannot create the data directory %s: %s", dir.c_str(), ec.message().c_str());
+            }
             return {};
         }
         return dir;
@@ -138,44 +146,62 @@ bool Settings::open(const std::string& path) {
     const FileRead read = FileUtils::readFile(path, FileKind::Settings);
     if (!read) {
         if (read.missing) return true;
-        setAside(read.error);
+        // A directory, FIFO or device holds no progress: it is moved aside so that saving
+        // works. A regular file that cannot be read now (no permission, a disk error, too
+        // large) may still hold the player's progress: it stays as it is and this run
+        // plays on in memory.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            setAside(read.error);
+            return false;
+        }
+        logf("Settings: %s %s; left as it is, and this run's progress is kept in memory only", path.c_str(),
+             read.error.c_str());
+        canSave_ = false;
         return false;
     }
     std::string_view rest(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-    if (auto problem = utf16Problem(rest)) {
+    if (auto problem = wideTextProblem(rest)) {
         setAside(*problem);
         return false;
     }
     // A byte-order mark, as some editors write, is not part of the first key.
     if (rest.substr(0, 3) == "\xef\xbb\xbf") rest.remove_prefix(3);
 
-    // One "key=value" line each; the writer always ends the file with a newline, so a
-    // file without one was cut short.
-    if (!rest.empty() && rest.back() != '\n') {
-        setAside("last line is unterminated (file cut short)");
-        return false;
-    }
+    // One "key=value" line each. A line that cannot be read is dropped alone (logged), so
+    // one bad value never costs the rest; only a file of which no line can be read is
+    // moved aside.
     Map parsed;
     int lineNumber = 0;
+    int dropped = 0;
+    std::string firstProblem;
+    auto drop = [&](const std::string& why) {
+        logf("Settings: %s line %d dropped: %s", path_.c_str(), lineNumber, why.c_str());
+        if (firstProblem.empty()) firstProblem = "line " + std::to_string(lineNumber) + ": " + why;
+        ++dropped;
+    };
     while (!rest.empty()) {
         ++lineNumber;
         const std::size_t newline = rest.find('\n');
         std::string_view line = rest.substr(0, newline);
-        rest.remove_prefix(newline + 1);
+        rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
-
-        const std::string where = "line " + std::to_string(lineNumber) + ": ";
+        // The writer ends every line with a newline, so a last line without one was cut short.
+        if (newline == std::string_view::npos) {
+            drop("unterminated (the file was cut short)");
+            continue;
+        }
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            setAside(where + "no '='");
-            return false;
+            drop("no '='");
+            continue;
         }
         const std::string_view key = line.substr(0, equals);
         const std::string_view value = line.substr(equals + 1);
         if (auto problem = keyProblem(key)) {
-            setAside(where + *problem);
-            return false;
+            drop(*problem);
+            continue;
         }
         Value parsedValue;
         if (value == "true" || value == "false") {
@@ -183,18 +209,26 @@ bool Settings::open(const std::string& path) {
         } else if (auto number = parseInt(value)) {
             parsedValue = {false, *number};
         } else {
-            std::string reason = where + "bad value \"";
+            std::string reason = "bad value \"";
             for (const char c : value.substr(0, 32)) {
                 const auto byte = static_cast<unsigned char>(c);
                 reason += (isControl(byte) || byte >= 0x80) ? '?' : c;
             }
-            setAside(reason += '"');
-            return false;
+            drop(reason += "\" (true, false or a whole number of 32 bits)");
+            continue;
         }
         if (!parsed.emplace(std::string(key), parsedValue).second) {
-            setAside(where + "duplicate key \"" + std::string(key) + "\"");
-            return false;
+            drop("duplicate key \"" + std::string(key) + "\" (the first one counts)");
+            continue;
         }
+    }
+    if (dropped > 0 && parsed.empty()) {
+        setAside("has no line that can be read (" + firstProblem + ")");
+        return false;
+    }
+    if (dropped > 0) {
+        // The next save writes the file without the dropped lines: the file as it was is kept.
+        keepCopy(read.bytes);
     }
     values_ = std::move(parsed);
     return true;
@@ -214,11 +248,35 @@ void Settings::removeStaleTemporary() {
     }
 }
 
+// A free name beside the store for a file set aside: "<path>.corrupt", then
+// "<path>.corrupt.2" and on; `take` claims a name and fails with EEXIST when it is taken, so
+// no file set aside before is ever replaced.
+static bool claimAsideName(const std::string& path, const std::function<bool(const std::string&)>& take,
+                           std::string& claimed) {
+    for (int n = 1; n < 100; ++n) {
+        claimed = path + ".corrupt" + (n == 1 ? std::string() : "." + std::to_string(n));
+        if (take(claimed)) return true;
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 void Settings::setAside(const std::string& reason) {
-    std::error_code ec;
-    std::string target = path_ + ".corrupt";
-    for (int n = 2; fs::exists(target, ec) && n < 100; ++n) target = path_ + ".corrupt." + std::to_string(n);
-    if (::rename(path_.c_str(), target.c_str()) == 0) {
+    std::string target;
+    const bool moved = claimAsideName(
+        path_,
+        [&](const std::string& name) {
+            if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+                return true;
+            if (errno != EINVAL && errno != ENOSYS) return false;
+            // A file system without the no-replace rename: a new link fails when the name is taken.
+            if (::link(path_.c_str(), name.c_str()) != 0) return false;
+            ::unlink(path_.c_str());
+            return true;
+        },
+        target);
+    if (moved) {
         logf("Settings: %s %s; moved it to %s and using defaults", path_.c_str(), reason.c_str(),
              target.c_str());
         return;
@@ -227,6 +285,34 @@ void Settings::setAside(const std::string& reason) {
     // keeps its changes in memory only.
     logf("Settings: %s %s; could not move it aside (%s), using defaults and not saving", path_.c_str(),
          reason.c_str(), std::strerror(errno));
+    canSave_ = false;
+}
+
+void Settings::keepCopy(const std::vector<std::uint8_t>& bytes) {
+    std::string target;
+    const bool kept = claimAsideName(
+        path_,
+        [&](const std::string& name) {
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0) return false;
+            const bool written =
+                writeAll(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            if (::close(fd) != 0 || !written) {
+                const int error = errno;
+                ::unlink(name.c_str());
+                errno = error == EEXIST ? EIO : error;
+                return false;
+            }
+            return true;
+        },
+        target);
+    if (kept) {
+        logf("Settings: the file as it was is kept as %s", target.c_str());
+        return;
+    }
+    // Saving would lose the dropped lines for good, so this run keeps its changes in memory.
+    logf("Settings: cannot keep a copy of %s (%s); this run's progress is kept in memory only", path_.c_str(),
+         std::strerror(errno));
     canSave_ = false;
 }
 
@@ -319,6 +405,7 @@ bool Settings::save() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    keepInBrowserStorage();
     return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The player's persistent settings: booleans and integers by text key, kept in a small
 // text file ("key=value" per line) in the user's data directory. Every change is written
-// at once and atomically, so a crash or kill leaves either the old or the new file. An
-// unreadable or damaged file is moved aside (kept for inspection) and defaults are used.
+// at once and atomically, so a crash or kill leaves either the old or the new file. A bad
+// line costs that line only; a file that cannot be read now is left alone (the run plays on
+// in memory); only a file of which nothing can be read is moved aside.
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ct {
 
@@ -15,10 +17,13 @@ class Settings {
 
     // Loads the store from this file and writes every later change to it. A missing file
     // is an empty store; a UTF-8 byte-order mark and CRLF line ends are accepted, and a
-    // temporary file left by an interrupted save is removed. A file that cannot be read
-    // (not a regular file, too large, UTF-16) or parsed is renamed to
-    // "<path>.corrupt" (or "<path>.corrupt.N" when that exists), the reason is logged and
-    // the store starts empty; returns false in that case.
+    // temporary file left by an interrupted save is removed. A malformed or out-of-range
+    // line is dropped alone with a log line (the file as it was is copied beside it first).
+    // A regular file that cannot be read (no permission, too large) is left untouched and
+    // nothing is saved this run. A directory, FIFO or device, UTF-16/32 text, or a file of
+    // which no line can be read is renamed to "<path>.corrupt" (or "<path>.corrupt.N"; a
+    // name in use is never replaced), the reason is logged and the store starts empty.
+    // Returns false when the file was not read.
     bool open(const std::string& path);
     // open() on "settings.txt" in the user's data directory (see preferenceDir()).
     bool openDefault();
@@ -56,6 +61,7 @@ class Settings {
     void set(std::string_view key, Value value);
     bool save();
     void setAside(const std::string& reason);
+    void keepCopy(const std::vector<std::uint8_t>& bytes);
     void removeStaleTemporary();
 
     Map values_;

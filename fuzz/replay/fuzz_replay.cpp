@@ -16,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!script) {
         fuzz::require(error.rfind("fuzz.replay:", 0) == 0);
         const long line = std::strtol(error.c_str() + 12, nullptr, 10);
-        fuzz::require(line >= 1 && line <= static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1);
+        // Lines end with LF, CRLF or a lone CR.
+        long lines = 1;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+                ++lines;
+        }
+        fuzz::require(line >= 1 && line <= lines);
         return 0;
     }
     std::uint64_t lastFrame = 0;

@@ -1,5 +1,6 @@
-// libFuzzer target for the settings store: any file is either read or set aside (never
-// both lost and kept), and what the store writes reads back the same, byte for byte.
+// libFuzzer target for the settings store: any file is either read (a bad line dropped
+// alone, the file as it was copied aside) or set aside whole, never lost, and what the
+// store writes reads back the same, byte for byte.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -29,9 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ct::Settings& settings = ct::Settings::instance();
     const bool read = settings.open(file.string());
-    // A refused file is moved aside whole; a read one stays where it was.
+    // A refused file is moved aside whole; a read one stays where it was, and when a line
+    // of it was dropped, its copy beside it holds it as it was.
     fuzz::require(read == fs::exists(file));
-    fuzz::require(read != fs::exists(dir / "settings.txt.corrupt"));
+    fuzz::require(read || fs::exists(dir / "settings.txt.corrupt"));
+    if (fs::exists(dir / "settings.txt.corrupt"))
+        fuzz::require(slurp(dir / "settings.txt.corrupt") ==
+                      std::string(reinterpret_cast<const char*>(data), size));
 
     // Write: one change saves the whole store; re-read it and compare.
     settings.setBool("Sound", settings.getBool("Sound", true));

@@ -1,0 +1,33 @@
+#pragma once
+// The level's pause: the HUD's pause button, the back key and the trip to the background
+// ask the HUD to pause; on the next frame every character and item animation is held,
+// and let go again the frame after the HUD resumes. Shows that hold play (the door's show,
+// a hint) pause the HUD the same way and let it go when they end.
+#include <functional>
+
+class Gui;
+
+class PauseFlow {
+  public:
+    // `hold` holds (true) or lets go (false) every character and item animation.
+    explicit PauseFlow(std::function<void(bool)> hold) : hold_(std::move(hold)) {}
+
+    // The loop's pause step: true when the frame stops here (paused, or pausing now).
+    bool step(Gui& gui);
+    // The characters are held because the HUD is paused.
+    bool paused() const { return paused_; }
+
+    // The back key: pauses a running level, resumes a paused one (not while the exit
+    // question is open).
+    void onBackKey(Gui& gui);
+    // The pause button could be pressed now.
+    static bool buttonReady(const Gui& gui);
+    void fromBackground(Gui& gui);
+
+    // A show that held play ended: the HUD and the characters go on.
+    void resumeAfterShow(Gui& gui);
+
+  private:
+    std::function<void(bool)> hold_;
+    bool paused_ = false;
+};
