@@ -6,5 +6,9 @@
 namespace bench {
 
 long allocationCount();
+// Only those made on the thread that runs the frames (not the audio or other workers).
+long mainThreadAllocationCount();
+// While on, each allocation on that thread prints its call stack to stderr (finding them).
+void traceAllocations(bool on);
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #include "LevelView.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Classes/play/GameScene.h"
@@ -16,10 +17,14 @@ constexpr int kSettleFrames = 200;
 
 }  // namespace
 
-void openBenchView(int width, int height) {
+void openBenchView(int width, int height, bool windowed) {
     ct::setLogToStderr(false);
     ct::FileUtils::instance().setDataDir(CRUMBTRAIL_ASSET_DIR);
     ct::DirectorConfig view;
+    if (windowed) {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        view.headless = false;
+    }
     view.width = width;
     view.height = height;
     ct::Director::instance().init(view);

@@ -19,8 +19,9 @@ std::unique_ptr<LevelScene> buildLevel(const std::string& level);
 // Every level the built data has ("W-L"), in world and level order.
 std::vector<std::string> builtLevels();
 
-// Opens the headless frame and the game's data for a benchmark that makes its own scenes.
-void openBenchView(int width, int height);
+// Opens the headless frame (or, `windowed`, a window on SDL's dummy video driver, drawn and
+// presented as the player's are) and the game's data for a benchmark that makes its own scenes.
+void openBenchView(int width, int height, bool windowed = false);
 void closeBenchView();
 
 // A level running in a headless frame of width x height pixels for the object's lifetime.

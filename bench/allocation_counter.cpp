@@ -1,5 +1,9 @@
 #include "AllocationCounter.h"
 
+#include <execinfo.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
 
@@ -15,6 +19,28 @@ void __libc_free(void* p);
 namespace {
 
 std::atomic<long> allocations{0};
+std::atomic<long> mainAllocations{0};
+// The thread that starts the program (static initialisation runs on it) draws the frames.
+const pthread_t mainThread = pthread_self();
+
+std::atomic<bool> tracing{false};
+thread_local bool inTrace = false;
+
+void counted() {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (!pthread_equal(pthread_self(), mainThread)) return;
+    mainAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (tracing.load(std::memory_order_relaxed) && !inTrace) {
+        // Where the allocation came from, on stderr (backtrace may allocate itself: not traced).
+        inTrace = true;
+        void* frames[16];
+        const int n = backtrace(frames, 16);
+        static const char kMark[] = "-- allocation\n";
+        (void)!write(2, kMark, sizeof kMark - 1);
+        backtrace_symbols_fd(frames, n, 2);
+        inTrace = false;
+    }
+}
 
 }  // namespace
 
@@ -22,22 +48,22 @@ std::atomic<long> allocations{0};
 extern "C" {
 
 void* malloc(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    counted();
     return __libc_malloc(size);
 }
 
 void* calloc(std::size_t count, std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    counted();
     return __libc_calloc(count, size);
 }
 
 void* realloc(void* p, std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    counted();
     return __libc_realloc(p, size);
 }
 
 void* memalign(std::size_t alignment, std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    counted();
     return __libc_memalign(alignment, size);
 }
 
@@ -60,4 +86,12 @@ void free(void* p) {
 
 long bench::allocationCount() {
     return allocations.load(std::memory_order_relaxed);
+}
+
+long bench::mainThreadAllocationCount() {
+    return mainAllocations.load(std::memory_order_relaxed);
+}
+
+void bench::traceAllocations(bool on) {
+    tracing.store(on, std::memory_order_relaxed);
 }

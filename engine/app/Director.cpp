@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/app/Backend.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Frame.h"
@@ -23,6 +27,12 @@ Director& Director::instance() {
 
 bool Director::init(const DirectorConfig& config) {
     if (backend_) return true;
+#ifdef __GLIBC__
+    // Pictures and rooms (hundreds of KiB to tens of MiB) always get memory of their own, given
+    // back whole when freed: the allocator's moving threshold would otherwise put them on its
+    // heap after the first large one is freed, where they stay as holes once a scene is gone.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     backend_ = config.headless ? createHeadlessBackend(config.width, config.height)
                                : createWindowBackend(config.title, config.icon, config.width, config.height,
                                                      config.fullscreen);
@@ -148,6 +158,11 @@ void Director::swapScene() {
     old = nullptr;
     // What only the scene that left used goes with it; what the new one shares stays.
     TextureCache::instance().removeUnusedTextures();
+    // The allocator keeps what the old scene freed for later; the next scene builds its own,
+    // so it goes back to the system now rather than adding up from scene to scene.
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     running_->onEnter();
 }
 

@@ -206,6 +206,12 @@ std::unique_ptr<Backend> createWindowBackend(const std::string& title, const std
         SDL_DestroyWindow(window);
         return nullptr;
     }
+    // Drawn in software (no graphics driver, or SDL's dummy video), copies are scaled to the
+    // nearest pixel as in memory frames: the same pixels, and the renderer's fast paths and
+    // kept copies apply (smoothed scaling in software blends through a temporary picture per copy).
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     return std::make_unique<WindowBackend>(window, renderer);
 }
 

@@ -16,7 +16,9 @@ RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture, Rect rect, bool rotate
 Texture* SpriteFrame::uprightTexture() {
     if (!uprightTried_ && texture_) {
         uprightTried_ = true;
-        upright_ = texture_->regionCopy(rect_, rotated_);
+        // Made when the sheet was decoded; otherwise read back from it now.
+        if (rotated_ && texture_->ready()) upright_.reset(texture_->uprightRegion(rect_));
+        if (!upright_) upright_ = texture_->regionCopy(rect_, rotated_);
     }
     return upright_.get();
 }

@@ -212,7 +212,11 @@ bool SpriteFrameCache::parseBytes(std::span<const std::uint8_t> bytes, const std
         loaded.push_back({name, SpriteFrame::create(texture, {rect[0], rect[1], rect[2], rect[3]}, rotated,
                                                     {offset[0], offset[1]}, {source[0], source[1]})});
     }
-    for (auto& entry : loaded) frames_[entry.name] = entry.frame;
+    for (auto& entry : loaded) {
+        // Turned frames are shown from upright copies, made with the sheet's decoding.
+        if (entry.frame->rotated()) texture->wantUpright(entry.frame->rect());
+        frames_[entry.name] = entry.frame;
+    }
     loadedSheets_.insert(plist);
     return true;
 }

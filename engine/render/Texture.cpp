@@ -16,6 +16,27 @@
 namespace ct {
 namespace {
 
+// The w x h region at (x0, y0) of `from` (32-bit) in a new ARGB surface in which the region's
+// column axis runs along (ux, uy) and its row axis along (vx, vy), each a unit pixel step.
+SDL_Surface* mapRegion(const SDL_Surface* from, int x0, int y0, int w, int h, int ux, int uy, int vx,
+                       int vy) {
+    const bool turned = ux == 0;  // columns run up or down: width and height swap
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, turned ? h : w, turned ? w : h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    for (int v = 0; v < h; ++v) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) +
+                                                          (y0 + v) * from->pitch) +
+                          x0;
+        for (int u = 0; u < w; ++u) {
+            const int x = (ux > 0 ? u : ux < 0 ? w - 1 - u : 0) + (vx > 0 ? v : vx < 0 ? h - 1 - v : 0);
+            const int y = (uy > 0 ? u : uy < 0 ? w - 1 - u : 0) + (vy > 0 ? v : vy < 0 ? h - 1 - v : 0);
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch)[x] = row[u];
+        }
+    }
+    return out;
+}
+
 bool hasPaletteAlpha(const SDL_Surface* surface) {
     const SDL_Palette* palette = surface->format->palette;
     for (int i = 0; i < palette->ncolors; ++i) {
@@ -205,7 +226,7 @@ bool Texture::ready() {
         Image image;
         if (source_(image) && image.width() == width_ && image.height() == height_) {
             opaque_ = image.opaque();
-            upload(image.surface());
+            if (upload(image.surface())) makeUprights(image.surface());
         }
     }
     return texture_ != nullptr;
@@ -295,22 +316,48 @@ SDL_Surface* Texture::mappedPixels(Rect region, int ux, int uy, int vx, int vy) 
     if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > width_ || y0 + h > height_) return nullptr;
     SDL_Surface* pixels = renderer->readPixels(*this, Rect{float(x0), float(y0), float(w), float(h)});
     if (!pixels) return nullptr;
-    const bool turned = ux == 0;  // columns run up or down: width and height swap
-    SDL_Surface* out =
-        SDL_CreateRGBSurfaceWithFormat(0, turned ? h : w, turned ? w : h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (out) {
-        for (int v = 0; v < h; ++v) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) +
-                                                              v * pixels->pitch);
-            for (int u = 0; u < w; ++u) {
-                const int x = (ux > 0 ? u : ux < 0 ? w - 1 - u : 0) + (vx > 0 ? v : vx < 0 ? h - 1 - v : 0);
-                const int y = (uy > 0 ? u : uy < 0 ? w - 1 - u : 0) + (vy > 0 ? v : vy < 0 ? h - 1 - v : 0);
-                reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch)[x] = row[u];
-            }
-        }
-    }
+    SDL_Surface* out = mapRegion(pixels, 0, 0, w, h, ux, uy, vx, vy);
     SDL_FreeSurface(pixels);
     return out;
+}
+
+void Texture::wantUpright(Rect rect) {
+    for (const Upright& u : uprights_) {
+        if (u.rect == rect) return;
+    }
+    uprights_.push_back({rect, nullptr});
+}
+
+Texture* Texture::uprightRegion(Rect rect) const {
+    for (const Upright& u : uprights_) {
+        if (u.rect == rect) return u.copy.get();
+    }
+    return nullptr;
+}
+
+void Texture::makeUprights(SDL_Surface* pixels) {
+    for (Upright& u : uprights_) {
+        if (u.copy) continue;
+        const int x0 = int(u.rect.origin.x), y0 = int(u.rect.origin.y);
+        const int w = int(u.rect.size.width), h = int(u.rect.size.height);
+        if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > pixels->w || y0 + h > pixels->h) continue;
+        // Stored a quarter turn clockwise: its columns run up the picture, its rows to the right.
+        SDL_Surface* out = mapRegion(pixels, x0, y0, w, h, 0, -1, 1, 0);
+        if (!out) continue;
+        RefPtr<Texture> copy(new Texture());
+        copy->opaque_ = opaque_;
+        copy->derived_ = true;
+        const bool uploaded = copy->upload(out);
+        SDL_FreeSurface(out);
+        if (!uploaded) continue;
+        // Comes back from this picture's own source (not from this picture, which holds it).
+        copy->source_ = [source = source_, x0, y0, w, h, sw = width_, sh = height_](Image& again) {
+            Image whole;
+            if (!source || !source(whole) || whole.width() != sw || whole.height() != sh) return false;
+            return again.initWithSurface(mapRegion(whole.surface(), x0, y0, w, h, 0, -1, 1, 0));
+        };
+        u.copy = copy;
+    }
 }
 
 RefPtr<Texture> Texture::copyMapped(Rect region, int ux, int uy, int vx, int vy, bool keepsSource) {

@@ -140,6 +140,13 @@ class Texture : public Ref {
     // it is not kept (too large, too many kept already, or it cannot be made).
     Texture* scaledTurnedCopy(int quarterTurns, bool flipX, bool flipY, int width, int height);
 
+    // Regions stored a quarter turn clockwise (turned sheet frames) whose upright copies are
+    // made from the decoded pixels when this picture is decoded, so that showing them never
+    // reads the picture back (one decoded already has them read back on first use instead).
+    void wantUpright(Rect rect);
+    // The upright copy of such a region, or null when it was not made.
+    Texture* uprightRegion(Rect rect) const;
+
     // Drawn as it is, without blending or tint (its pixels copied somewhere else).
     void setUnmodulated();
 
@@ -163,6 +170,8 @@ class Texture : public Ref {
     // The mapped pixels of `region` of this texture in a new surface (caller frees).
     SDL_Surface* mappedPixels(Rect region, int ux, int uy, int vx, int vy);
     bool upload(SDL_Surface* surface);
+    // The upright copies of every wanted region, cut from `pixels` (this picture decoded).
+    void makeUprights(SDL_Surface* pixels);
 
     SDL_Texture* texture_ = nullptr;
     Source source_;
@@ -185,6 +194,11 @@ class Texture : public Ref {
         RefPtr<Texture> copy;
     };
     std::vector<ScaledTurned> scaledTurned_;
+    struct Upright {
+        Rect rect;
+        RefPtr<Texture> copy;
+    };
+    std::vector<Upright> uprights_;
     RefPtr<Texture> composed_;
     Color3B composedOn_;
 };
