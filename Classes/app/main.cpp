@@ -102,9 +102,8 @@ int solveLevel(const LevelId& id, const std::string& out) {
         std::fprintf(stderr, "crumbtrail: could not write '%s'\n", out.c_str());
         return 1;
     }
-    std::printf("level %d-%d: solved in %d runs: %llu frames, %d s left, closest cat %.0f\n", id.world,
-                id.level, found.simulations, static_cast<unsigned long long>(found.frames), found.secondsLeft,
-                double(found.closestCat));
+    std::printf("level %d-%d: solved in %d runs: %s\n", id.world, id.level, found.simulations,
+                found.fairness.summary().c_str());
     return 0;
 }
 

@@ -56,16 +56,27 @@ FairnessRule FairnessRule::forWorld(int world) {
     return rule;
 }
 
+float FairnessReport::difficulty() const {
+    const float seconds = float(shipped.frames) / 60;
+    const float total = seconds + float(std::max(0, shipped.secondsLeft));
+    float d =
+        0.4f * float(strokes) + 1.5f * float(shipped.sightings) + (total > 0 ? 10 * seconds / total : 0);
+    if (shipped.closest >= 0) d += 3 * std::clamp((150 - shipped.closest) / 150, 0.0f, 1.0f);
+    const int most = rule.shifts.empty() ? 0 : rule.shifts.back();
+    if (most > 0) d += 2 * float(most - largestDelay) / float(most);
+    return std::round(d * 10) / 10;
+}
+
 std::string FairnessReport::summary() const {
     char line[512];
     const std::size_t shiftsWon = std::size_t(shiftRuns) - shiftFailures.size();
     std::snprintf(line, sizeof line,
                   "%s: %llu frames, %d s left, closest cat %.0f (%s %.0f), %d sightings, %d strokes; "
-                  "late strokes %zu/%d (largest delay %d), reaction %d/%d, off points %d/%d",
+                  "late strokes %zu/%d (largest delay %d), reaction %d/%d, off points %d/%d; difficulty %.1f",
                   fair() ? "fair" : "unfair", static_cast<unsigned long long>(shipped.frames),
                   shipped.secondsLeft, double(shipped.closest), clearanceOk() ? ">=" : "<",
                   double(rule.clearance), shipped.sightings, strokes, shiftsWon, shiftRuns, largestDelay,
-                  reactionWins, reactionRuns, jitterWins, jitterRuns);
+                  reactionWins, reactionRuns, jitterWins, jitterRuns, double(difficulty()));
     std::string text = line;
     if (!shipped.ok()) text += "; the run itself does not win without a death";
     if (!shiftFailures.empty()) {

@@ -55,6 +55,10 @@ struct FairnessReport {
     bool fair() const { return shipped.ok() && clearanceOk() && shiftsOk() && reactionOk() && jitterOk(); }
     // Wins needed out of `runs` (the rule's share, for a reduced set too).
     int needed(int runs) const { return (runs * rule.wins + rule.runs - 1) / rule.runs; }
+    // How hard the run is for a person, by its puzzle more than its precision: strokes, cats
+    // that saw the mouse, the share of the time it takes, how near the cats came, how little
+    // lateness it bears.
+    float difficulty() const;
     // One line: the figures and, when unfair, which leg fails.
     std::string summary() const;
 };

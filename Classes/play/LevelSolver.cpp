@@ -18,6 +18,7 @@
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/TiledMap.h"
 #include "Classes/level/Utils.h"
+#include "Classes/play/FairnessCheck.h"
 #include "Classes/play/GameScene.h"
 #include "Classes/play/ReplayPlayer.h"
 #include "Classes/play/ReplayScript.h"
@@ -99,13 +100,32 @@ class Run {
             return;
         }
         director.stepFrame();
+        watch();
     }
 
+    // The closest any cat (asleep, stunned or crouching too) came to the visible mouse since
+    // the last reset; -1: none came into view.
+    float closest() const { return closest_; }
+    void resetClosest() { closest_ = -1; }
+
   private:
+    void watch() {
+        if (!game_ || !game_->mouse() || game_->mouse()->hidden || game_->mouse()->inTube) return;
+        const ct::Vec2 m = game_->mouse()->getPosition();
+        auto look = [&](const Cat& cat) {
+            const float d = cat.getPosition().distance(m);
+            if (closest_ < 0 || d < closest_) closest_ = d;
+        };
+        for (auto& cat : game_->cats()) look(*cat);
+        for (auto& cat : game_->secondCats()) look(*cat);
+        if (game_->heroCat()) look(*game_->heroCat());
+    }
+
     GameScene* game_ = nullptr;
     std::optional<ReplayPlayer> player_;
     std::string text_;
     bool ended_ = false;
+    float closest_ = -1;
 };
 
 // CRUMBTRAIL_SOLVER_TRACE=1 prints why each leg was taken back.
@@ -618,7 +638,75 @@ struct Search {
     int runs = 0;
     std::string solution;
 
+    // A fair search keeps a leg only when no cat came closer than `clearance` to the visible
+    // mouse and the same leg started `slack` frames later also goes through; it judges each
+    // winning run with the fairness check (at most `checksLeft` of them) and goes on looking
+    // until one is fair, keeping the best judged so far.
+    float clearance = 0;
+    std::vector<int> slack;
+    int checksLeft = 0;
+    std::string best;
+    int bestScore = -1;
+
+    bool fairSearch() const { return checksLeft > 0 || clearance > 0; }
+
+    // How near a judged run came to fair: every perturbed run that won, and far more for
+    // each leg of the rule that holds.
+    static int scoreOf(const FairnessReport& r) {
+        const int won = r.shiftRuns - int(r.shiftFailures.size()) + r.reactionWins + r.jitterWins;
+        return won +
+               100 * (int(r.clearanceOk()) + int(r.shiftsOk()) + int(r.reactionOk()) + int(r.jitterOk()));
+    }
+
+    // Judges a winning run; true when it is fair (it is then the solution).
+    bool judge(const std::string& text) {
+        --checksLeft;
+        FairnessReport report;
+        std::string error;
+        FairnessCheck::Scope scope;
+        scope.stopEarly = true;  // a run that fails one leg need not play the others
+        if (!FairnessCheck(world, level).check(text, scope, report, error)) return false;
+        runs += 1 + report.shiftRuns + report.reactionRuns + report.jitterRuns;
+        const int score = scoreOf(report);
+        if (tracing()) std::fprintf(stderr, "  judged: %s\n", report.summary().c_str());
+        if (score > bestScore) {
+            bestScore = score;
+            best = text;
+        }
+        if (!report.fair()) return false;
+        solution = text;
+        return true;
+    }
+
+    // Whether `leg`, played from the end of `prefix` (frame `at`) each of the slack's frames
+    // later, still ends without a death; and as late as a person's reactions before the
+    // `depth` strokes so far add up to on average (10 frames a stroke).
+    bool survivesLate(const std::string& prefix, std::uint64_t at, const Leg& leg, int depth) {
+        std::vector<int> lateness = slack;
+        const int drift = std::min(10 * (depth + 1), 400);
+        if (drift > lateness.back()) lateness.push_back(drift);
+        for (int late : lateness) {
+            if (runs >= maxRuns) return false;
+            auto run = replay(prefix, at);
+            if (!run) return false;
+            Player player(*run, world == game::kTutorialWorld);
+            player.setCapture(&run->game()->map());
+            Leg later = leg;
+            later.waitBefore += late;
+            const Floor here(*run->game());
+            if (player.play(here, later) == LegEnd::Failed) {
+                if (tracing()) std::fprintf(stderr, "  leg fails %d frames late\n", late);
+                return false;
+            }
+        }
+        return true;
+    }
+
     std::string opening() const { return world == game::kTutorialWorld ? "0 tap button hint\n" : ""; }
+
+    // The way the level's maker noted in `sourceMap` first, then the depth-first search.
+    // The run found (empty: none).
+    std::string find(const std::string& sourceMap);
 
     // A run replaying `prefix` to frame `at`.
     std::unique_ptr<Run> replay(const std::string& prefix, std::uint64_t at) {
@@ -660,6 +748,26 @@ struct Search {
         std::vector<Leg> candidates;
         const auto left = remaining(g, floor);
         static constexpr int kWaits[] = {0, 40, 90, 160, 260};
+        // Hiding places near the mouse, to let a cat go by: in a fair search they come early,
+        // between the waits, since waiting in the open is what lets a cat come near.
+        std::vector<std::pair<float, Items*>> hides;
+        for (Items* it : g.items()) {
+            if (it->kind != Items::kVase && it->kind != Items::kPlant) continue;
+            if (it->id == g.mouse()->hidingItem) continue;
+            hides.push_back({it->position.distance(g.mouse()->getPosition()), it});
+        }
+        std::sort(hides.begin(), hides.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        std::vector<Leg> hiding;
+        for (std::size_t k = 0; k < std::min<std::size_t>(2, hides.size()); ++k) {
+            for (int hold : {120, 300}) {
+                Leg leg;
+                leg.kind = Leg::Kind::Hide;
+                leg.goal = floor.cellOf(hides[k].second->position);
+                leg.hold = hold;
+                hiding.push_back(leg);
+            }
+        }
+        std::size_t nextHide = 0;
         if (left.empty()) {
             for (int w : kWaits) {
                 Leg leg;
@@ -677,25 +785,10 @@ struct Search {
                     leg.waitBefore = w;
                     candidates.push_back(leg);
                 }
+                if (fairSearch() && nextHide < hiding.size()) candidates.push_back(hiding[nextHide++]);
             }
         }
-        // Hiding places near the mouse, to let a cat go by.
-        std::vector<std::pair<float, Items*>> hides;
-        for (Items* it : g.items()) {
-            if (it->kind != Items::kVase && it->kind != Items::kPlant) continue;
-            if (it->id == g.mouse()->hidingItem) continue;
-            hides.push_back({it->position.distance(g.mouse()->getPosition()), it});
-        }
-        std::sort(hides.begin(), hides.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (std::size_t k = 0; k < std::min<std::size_t>(2, hides.size()); ++k) {
-            for (int hold : {120, 300}) {
-                Leg leg;
-                leg.kind = Leg::Kind::Hide;
-                leg.goal = floor.cellOf(hides[k].second->position);
-                leg.hold = hold;
-                candidates.push_back(leg);
-            }
-        }
+        for (; nextHide < hiding.size(); ++nextHide) candidates.push_back(hiding[nextHide]);
         bool fresh = true;
         int tried = 0;
         for (const Leg& leg : candidates) {
@@ -711,14 +804,36 @@ struct Search {
             Player player(*run, world == game::kTutorialWorld);
             player.setCapture(&run->game()->map());
             const Floor here(*run->game());
+            run->resetClosest();
             const LegEnd end = player.play(here, leg);
             if (end == LegEnd::Failed) continue;
-            if (end == LegEnd::Won) {
-                solution = run->text();
-                return true;
+            if (clearance > 0 && run->closest() >= 0 && run->closest() < clearance) {
+                if (tracing()) std::fprintf(stderr, "  leg passes a cat at %.0f\n", double(run->closest()));
+                continue;
             }
             const std::string text = run->text();
             const std::uint64_t now = run->frame();
+            if (!slack.empty()) {
+                run.reset();
+                if (!survivesLate(prefix, at, leg, depth)) continue;
+                if (end != LegEnd::Won) {
+                    run = replay(text, now);
+                    if (!run) return false;
+                }
+            }
+            if (end == LegEnd::Won) {
+                if (!fairSearch()) {
+                    solution = text;
+                    return true;
+                }
+                run.reset();
+                if (judge(text)) return true;
+                if (checksLeft <= 0) {
+                    solution = best;
+                    return true;
+                }
+                continue;
+            }
             if (tracing()) {
                 GameScene& g2 = *run->game();
                 std::fprintf(stderr, "  leg done at %llu: mouse (%.1f, %.1f) deaths %d\n",
@@ -731,27 +846,15 @@ struct Search {
     }
 };
 
-}  // namespace
-
-SolverResult LevelSolver::solve(int maxSimulations) {
-    SolverResult result;
-    // CRUMBTRAIL_SOLVER_TRIES: the candidates tried for one leg before the one before it is
-    // taken back (default 10).
-    const char* tries = std::getenv("CRUMBTRAIL_SOLVER_TRIES");
-    Search search{world_, level_, maxSimulations, tries ? std::max(1, std::atoi(tries)) : 10, 0, {}};
-    std::string why;
-    // First the way the level's maker noted, leg by leg.
+std::string Search::find(const std::string& sourceMap) {
     {
-        ++search.runs;
-        auto run = std::make_unique<Run>(world_, level_);
-        if (!run->game()) {
-            result.reason = "the level does not start";
-            return result;
-        }
-        const std::vector<Leg> legs = routeLegs(sourceMap_, run->game()->map().height);
+        ++runs;
+        auto run = std::make_unique<Run>(world, level);
+        if (!run->game()) return {};
+        const std::vector<Leg> legs = routeLegs(sourceMap, run->game()->map().height);
         if (!legs.empty()) {
-            run->add(search.opening());
-            Player player(*run, world_ == game::kTutorialWorld);
+            run->add(opening());
+            Player player(*run, world == game::kTutorialWorld);
             player.setCapture(&run->game()->map());
             const Floor floor(*run->game());
             LegEnd end = LegEnd::Done;
@@ -762,30 +865,89 @@ SolverResult LevelSolver::solve(int maxSimulations) {
             if (end == LegEnd::Won) {
                 const std::string script = run->text();
                 run.reset();
-                if (measure(script, result, why)) {
-                    result.simulations = search.runs + 1;
-                    return result;
-                }
+                if (!fairSearch() || judge(script)) return script;
             }
         }
     }
-    auto run = search.replay(search.opening(), 0);
-    if (run && search.dfs(std::move(run), search.opening(), 0, 0)) {
-        if (measure(search.solution, result, why)) {
-            result.simulations = search.runs + 1;
+    auto run = replay(opening(), 0);
+    if (run && dfs(std::move(run), opening(), 0, 0)) return solution;
+    return {};
+}
+
+}  // namespace
+
+SolverResult LevelSolver::solve(int maxSimulations) {
+    SolverResult result;
+    // CRUMBTRAIL_SOLVER_TRIES: the candidates tried for one leg before the one before it is
+    // taken back (default 10).
+    const char* tries = std::getenv("CRUMBTRAIL_SOLVER_TRIES");
+    const int triesPerLeg = tries ? std::max(1, std::atoi(tries)) : 10;
+    // CRUMBTRAIL_SOLVER_FAIR=0: the first winning run, as a machine plays it, is enough.
+    const char* fairOnly = std::getenv("CRUMBTRAIL_SOLVER_FAIR");
+    const bool lookForFair = !(fairOnly && std::string(fairOnly) == "0");
+    {
+        Run probe(world_, level_);
+        if (!probe.game()) {
+            result.reason = "the level does not start";
             return result;
         }
+    }
+    auto newSearch = [&](int legTries) {
+        Search search;
+        search.world = world_;
+        search.level = level_;
+        search.maxRuns = maxSimulations;
+        search.triesPerLeg = legTries;
+        return search;
+    };
+    std::string found;
+    int runs = 0;
+    bool budgetSpent = false;
+    if (lookForFair) {
+        // A fair run first: clearance and late starts checked leg by leg, then the whole run
+        // judged as a person would play it; else the nearest to fair of those judged.
+        Search search = newSearch(triesPerLeg + 4);
+        const FairnessRule rule = FairnessRule::forWorld(world_);
+        search.clearance = rule.clearance;
+        if (!rule.shifts.empty()) search.slack = {rule.shifts.front(), rule.shifts.back()};
+        search.checksLeft = 8;
+        found = search.find(sourceMap_);
+        if (found.empty()) found = search.best;
+        runs += search.runs;
+        budgetSpent = search.runs >= maxSimulations;
+    }
+    if (found.empty()) {
+        // Any winning run, as the search took them before.
+        Search search = newSearch(triesPerLeg);
+        found = search.find(sourceMap_);
+        runs += search.runs;
+        budgetSpent = budgetSpent || search.runs >= maxSimulations;
+    }
+    result.simulations = runs;
+    std::string why;
+    if (found.empty()) {
+        result.reason = budgetSpent ? "no winning run within the search's budget"
+                                    : "no winning run exists along grid paths";
+        return result;
+    }
+    if (!measure(found, result, why)) {
         result.reason = "the run found did not replay the same: " + why;
+        result.solved = false;
         if (tracing()) {
             std::ofstream("/tmp/solver-unreplayed-" + std::to_string(world_) + "-" + std::to_string(level_) +
                           ".txt")
-                << search.solution;
+                << found;
         }
-    } else {
-        result.reason = search.runs >= maxSimulations ? "no winning run within the search's budget"
-                                                      : "no winning run exists along grid paths";
+        return result;
     }
-    result.simulations = search.runs;
+    result.simulations = runs + 1;
+    std::string error;
+    if (FairnessCheck(world_, level_).check(result.script, result.fairness, error)) {
+        // The figures a person's play gives, under the header's two lines.
+        const std::size_t second = result.script.find('\n', result.script.find('\n') + 1);
+        if (second != std::string::npos)
+            result.script.insert(second + 1, "# As a person plays it: " + result.fairness.summary() + ".\n");
+    }
     return result;
 }
 

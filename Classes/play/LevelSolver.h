@@ -10,14 +10,17 @@
 #include <cstdint>
 #include <string>
 
+#include "Classes/play/FairnessCheck.h"
+
 struct SolverResult {
     bool solved = false;
     std::string script;        // the solution as replay text, ending with an `end` line
     std::uint64_t frames = 0;  // the frame the level was won at
     int secondsLeft = 0;
-    float closestCat = -1;  // closest approach of any cat to the visible mouse; -1: no cat
-    int simulations = 0;    // level runs the search took
-    std::string reason;     // why it failed, when it did
+    float closestCat = -1;    // closest approach of any cat to the visible mouse; -1: no cat
+    int simulations = 0;      // level runs the search took
+    std::string reason;       // why it failed, when it did
+    FairnessReport fairness;  // the run as a person would play it
 };
 
 class LevelSolver {
@@ -26,7 +29,9 @@ class LevelSolver {
     LevelSolver(int world, int level, std::string sourceMap = {});
 
     // Searches for a run that wins with every cheese and no death, within `maxSimulations`
-    // level runs.
+    // level runs (for each of its two searches): first one fair to a person (cats kept at a
+    // distance, strokes that may come late), else the nearest to fair it judged, else the
+    // first winning run.
     SolverResult solve(int maxSimulations = 400);
 
     // Replays `script` on the level from its start and measures it: won, stars, deaths and
