@@ -326,6 +326,8 @@ TEST_F(GameSceneTest, RestartPutsEveryItemTheDoorAndTheHudBack) {
     run_.runTo(f + 400);  // eaten, the door open and its show over
     ASSERT_TRUE(game().door()->secondSprite->isVisible());
     ASSERT_EQ(game().gui()->score, 600);
+    const int elapsed = game().gui()->secondsElapsed;
+    ASSERT_GT(elapsed, 0);
     f = run_.frame();
     ASSERT_TRUE(run_.script(stroke(f, {game().mouse()->getPosition(), cell(8, 4)})));
     ASSERT_TRUE(run_.runUntil([&] { return run_.count("restart") == 1; }, 60 * 10));
@@ -340,9 +342,45 @@ TEST_F(GameSceneTest, RestartPutsEveryItemTheDoorAndTheHudBack) {
     EXPECT_FALSE(g.gui()->cheeseTaken[0]->isVisible());
     EXPECT_TRUE(g.gui()->cheeseEmpty[0]->isVisible());
     EXPECT_EQ(g.gui()->secondsLeft, 240);
+    EXPECT_GE(g.gui()->secondsElapsed, elapsed) << "the seconds played run on over the restart";
     EXPECT_EQ(g.mouse()->getPosition(), cell(2, 4));
     EXPECT_EQ(g.mouse()->cheeseCount, 0);
     EXPECT_FALSE(g.mouse()->exitOpen);
+}
+
+// Restart on the pause overlay: the run starts again at once, counted as no death and
+// keeping nothing of the run but the seconds played.
+TEST_F(GameSceneTest, PauseRestartStartsTheLevelAgainWithoutADeath) {
+    ASSERT_TRUE(play(13, kCheeseRoom));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(5, 4)})));
+    run_.runTo(f + 300);
+    ASSERT_EQ(game().gui()->score, 100);
+    const int elapsed = game().gui()->secondsElapsed;
+    f = run_.frame();
+    ASSERT_TRUE(run_.script(std::to_string(f) + " tap button pause\n" + std::to_string(f + 10) +
+                            " tap button restart\n"));
+    run_.runTo(f + 13);
+    GameScene& g = game();
+    EXPECT_EQ(run_.count("restart"), 1);
+    EXPECT_EQ(run_.count("death"), 0);
+    EXPECT_EQ(g.deaths(), 0);
+    EXPECT_EQ(g.gui()->score, 0);
+    EXPECT_EQ(g.gui()->secondsLeft, 240);
+    EXPECT_GE(g.gui()->secondsElapsed, elapsed);
+    EXPECT_EQ(g.mouse()->crumbCount, 0);
+    EXPECT_EQ(g.mouse()->getPosition(), cell(2, 4));
+    for (Items* item : g.items()) EXPECT_TRUE(item->node->isVisible()) << item->kind;
+    EXPECT_FALSE(g.gui()->pauseMenu->isVisible());
+    EXPECT_FALSE(g.paused());
+
+    // Play goes on from the start: the same cheese is there to eat again.
+    f = run_.frame() + 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(5, 4)})));
+    run_.runTo(f + 200);
+    EXPECT_EQ(run_.count("cheese"), 2);
+    EXPECT_EQ(g.gui()->score, 100);
+    EXPECT_EQ(RunLog::instance().levels().back().deaths, 0);
 }
 
 TEST_F(GameSceneTest, PauseAndResumeFreezeAndReleaseEveryoneInTheSameFrame) {
@@ -400,6 +438,41 @@ TEST_F(GameSceneTest, BackKeyPausesThenResumesButNotWithTheExitQuestionOpen) {
     run_.runTo(301);  // the exit question is open: the key does nothing
     EXPECT_TRUE(game().gui()->paused);
     EXPECT_TRUE(game().gui()->exitMenu->isEnabled());
+}
+
+// The door's show holds play: the back key does nothing then, a trip to the background
+// pauses the level once the show is over, and a won level's pause button is dead.
+TEST_F(GameSceneTest, NoPauseDuringTheDoorShowAndABackgroundPauseOutlastsIt) {
+    ASSERT_TRUE(play(12, kCheeseRoom));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(7, 4)})));
+    ASSERT_TRUE(run_.runUntil([&] { return run_.count("doorOpen") == 1; }, 400));
+    ASSERT_TRUE(game().frozen());
+    ASSERT_TRUE(run_.script(std::to_string(run_.frame() + 10) + " key back\n"));
+    run_.runTo(run_.frame() + 12);
+    EXPECT_FALSE(game().gui()->pauseMenu->isVisible()) << "the back key does nothing during the show";
+    ASSERT_TRUE(game().pauseButtonReady()) << "the background still pauses";
+    game().pauseFromBackground();
+    EXPECT_FALSE(game().gui()->pauseMenu->isVisible());
+    ASSERT_TRUE(run_.runUntil([&] { return !game().frozen(); }, 300));
+    run_.runTo(run_.frame() + 2);
+    EXPECT_TRUE(game().gui()->paused) << "the level the player left stays paused";
+    EXPECT_TRUE(game().gui()->pauseMenu->isVisible());
+    EXPECT_TRUE(game().paused());
+
+    // Play, then into the door: the pause button is dead under the end panel.
+    f = run_.frame();
+    ASSERT_TRUE(run_.script(std::to_string(f) + " tap button play\n"));
+    run_.runTo(f + 3);
+    EXPECT_FALSE(game().gui()->paused);
+    f = run_.frame();
+    ASSERT_TRUE(run_.script(stroke(f, {game().mouse()->getPosition(), cell(8, 2)})));
+    ASSERT_TRUE(run_.runUntil([&] { return game().levelWon(); }, 600));
+    ASSERT_TRUE(run_.script(std::to_string(run_.frame()) + " tap button pause\n"));
+    run_.runTo(run_.frame() + 3);
+    EXPECT_EQ(run_.events("\"taken\": false").size(), 1u) << run_.json();
+    EXPECT_FALSE(game().gui()->pauseMenu->isVisible());
+    EXPECT_FALSE(game().pauseButtonReady());
 }
 
 TEST_F(GameSceneTest, TouchDrawsWithinAHundredUnitsAndPansBeyond) {

@@ -181,7 +181,7 @@ TEST_F(ScreenLayout, EveryButtonStaysOnScreenAtEveryShapeAndAfterEveryResize) {
              frames(40);
          }},
         {{"level", {"pause"}}, level([](Gui&) {})},
-        {{"pause overlay", {"play", "soundOff", "exit"}}, level([](Gui& gui) { gui.Pause(); })},
+        {{"pause overlay", {"play", "soundOff", "exit", "restart"}}, level([](Gui& gui) { gui.Pause(); })},
         {{"leave question", {"yes", "no"}}, level([](Gui& gui) {
              gui.Pause();
              gui.openExit();

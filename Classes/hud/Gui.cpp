@@ -5,6 +5,7 @@
 
 #include "Classes/level/Utils.h"
 #include "Classes/progress/Progress.h"
+#include "Classes/text/LocalizedString.h"
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
 
@@ -21,6 +22,7 @@ constexpr float kCheeseLeft = 40;  // the cheese icons never reach further left
 constexpr float kTopLineWidth = 700;
 constexpr float kOverlayWidth = 2 * kPauseButtonsApart + 130;  // the pause buttons' row
 constexpr float kOverlayMargin = 20;
+constexpr float kRestartBelow = 130;
 constexpr double kBalloonMove = 0.5;
 constexpr ct::Color3B kPlateText = Gui::kPlateText;
 constexpr ct::Color3B kRed = Gui::kTimerRed;
@@ -113,8 +115,19 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     soundOnButton->setVisible(!soundSetting);
     exitButton_ = makeButton(
         "Game_Key_EXIT.png", [this] { openExit(); }, "exit");
-    pauseMenu =
-        ct::Menu::create({playButton_.get(), soundOffButton.get(), soundOnButton.get(), exitButton_.get()});
+    // Restart under the row: the level again from its start, no death counted.
+    restartButton_ = makeButton(
+        "Game_Key_Restart.png",
+        [this] {
+            if (restartHandler) restartHandler();
+        },
+        "restart");
+    ct::RefPtr<ct::Label> restartCaption =
+        Utils::sharedUtils()->createWithTTF(LocalizedString("0105"), font, 28);
+    restartCaption->setPosition(restartButton_->contentSize().width / 2, -18);
+    restartButton_->addChild(restartCaption);
+    pauseMenu = ct::Menu::create({playButton_.get(), soundOffButton.get(), soundOnButton.get(),
+                                  exitButton_.get(), restartButton_.get()});
     pauseMenu->setPosition(0, 0);
     pauseMenu->setVisible(false);
     layer->addChild(pauseMenu);
@@ -195,6 +208,7 @@ void Gui::layout() {
     middle(soundOffButton.get(), cx, cy);
     middle(soundOnButton.get(), cx, cy);
     middle(exitButton_.get(), cx - kPauseButtonsApart * o, cy);
+    middle(restartButton_.get(), cx, cy - kRestartBelow * o);
     if (exitBalloon) exitBalloon->setScale(o);
 }
 
@@ -321,8 +335,8 @@ void Gui::refresh() {
         cheeseTaken[i]->setVisible(false);
         cheeseEmpty[i]->setVisible(true);
     }
+    // The seconds played so far run on over a restart: the end panel shows the whole visit.
     secondsLeft = timeLimit;
-    secondsElapsed = 0;
     showTime();
 }
 
@@ -375,6 +389,7 @@ ct::MenuItem* Gui::button(std::string_view name) const {
     if (name == "soundOn") return soundOnButton.get();
     if (name == "soundOff") return soundOffButton.get();
     if (name == "exit") return exitButton_.get();
+    if (name == "restart") return restartButton_.get();
     if (name == "yes") return yesButton_.get();
     if (name == "no") return noButton_.get();
     return nullptr;

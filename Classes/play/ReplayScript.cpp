@@ -112,7 +112,8 @@ struct LineParser {
 }  // namespace
 
 bool ReplayScript::isLevelButton(std::string_view name) {
-    for (const char* known : {"pause", "play", "soundOn", "soundOff", "exit", "yes", "no", "hint", "hint2"}) {
+    for (const char* known : {"pause", "play", "soundOn", "soundOff", "exit", "yes", "no", "hint", "hint2",
+                              "restart", "retry", "next", "fast"}) {
         if (name == known) return true;
     }
     return false;

@@ -3,6 +3,10 @@
 wall shadows again on maps made by hand.
 
   levelgen.py build [W[-L] ...]      write levels/world<W>/lev<W>-<L>.tmx (all, a world, a level)
+  levelgen.py build --fair W-L ...   the same, keeping a layout only when the game's solver, playing
+                                     the real game, finds a run a person can play (it writes the
+                                     level's .solution too); needs a build (build/leveltool,
+                                     build/crumbtrail; LEVELGEN_BUILD names another build folder)
   levelgen.py show W-L               print the level's map as text and its plan, with every walk
                                      of it (its cells, and when the mouse leaves)
   levelgen.py reshade FILE.tmx ...   lay the wall shadows and doorway sills of maps again
@@ -693,9 +697,9 @@ def tube_exit(c, blocked):
     return None
 
 
-def make(world, level, desc, theme):
+def make(world, level, desc, theme, accept=None, attempts=60):
     base = desc.get("seed", world * 100 + level)
-    for attempt in range(60):
+    for attempt in range(attempts):
         seed = base * 1000 + attempt
         lay = Layout(desc, theme, world, seed)
         try:
@@ -712,6 +716,8 @@ def make(world, level, desc, theme):
             continue
         found = lay.judge()
         if not found:
+            continue
+        if accept and not accept(lay, found, seed):
             continue
         return lay, found, seed
     raise SystemExit(f"lev{world}-{level}: no fair layout found from seed {base}")
@@ -815,10 +821,59 @@ def compose_room(lay, world, level):
     return [("floor", under), ("shade", shade), ("walls", wall_pieces + on_walls), ("furniture", furniture)]
 
 
-def write_level(world, level, write=True):
+def write_level(world, level, write=True, fair=False):
     desc = worlds.LEVELS[world][level]
     theme = worlds.THEMES[worlds.WORLD_THEME[world]]
-    lay, found, seed = make(world, level, desc, theme)
+    if not fair:
+        lay, found, seed = make(world, level, desc, theme)
+        path = write_map(world, level, desc, lay, found, seed) if write else level_path(world, level)
+        return path, lay, found
+    # Each layout the rough play keeps is written, built and solved on the real game; the
+    # first the solver finds a fair run of stays, with its solution. When none does, the
+    # level's map and solution stay as they were.
+    path = level_path(world, level)
+    solution = path[:-len(".tmx")] + ".solution"
+    kept = {f: open(f, "rb").read() for f in (path, solution) if os.path.exists(f)}
+
+    def accept(lay, found, seed):
+        write_map(world, level, desc, lay, found, seed)
+        ok, line = real_game_fair(world, level, path, solution)
+        print(f"lev{world}-{level} seed {seed}: {line}", flush=True)
+        return ok
+
+    try:
+        lay, found, seed = make(world, level, desc, theme, accept, attempts=int(os.environ.get("LEVELGEN_TRIES", 60)))
+    except SystemExit:
+        for f, data in kept.items():
+            open(f, "wb").write(data)
+        real_game_fair(world, level, path, None)  # the build's level is the kept map again
+        raise
+    return path, lay, found
+
+
+def level_path(world, level):
+    return os.path.join(ROOT, "levels", f"world{world}", f"lev{world}-{level}.tmx")
+
+
+def real_game_fair(world, level, path, solution):
+    """Builds the map into the build's data and, with `solution`, lets the game's solver look
+    for a fair run of it, written to `solution`. (fair, the solver's line)."""
+    import subprocess
+    build = os.environ.get("LEVELGEN_BUILD", os.path.join(ROOT, "build"))
+    made = subprocess.run([os.path.join(build, "leveltool"), "compile", path, os.path.join(build, "assets")],
+                          capture_output=True, text=True)
+    if made.returncode != 0:
+        return False, "leveltool: " + (made.stderr.strip() or made.stdout.strip())
+    if solution is None:
+        return True, ""
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    solved = subprocess.run([os.path.join(build, "crumbtrail"), "--solve", f"{world}-{level}", "--out", solution],
+                            capture_output=True, text=True, cwd=ROOT, env=env)
+    line = (solved.stdout.strip().splitlines() or ["no solution: " + solved.stderr.strip()[-200:]])[-1]
+    return solved.returncode == 0 and ": fair:" in line, line
+
+
+def write_map(world, level, desc, lay, found, seed):
     layers = compose_room(lay, world, level)
     cells = [[0] * lay.W for _ in range(lay.H)]
     objects = [[0] * lay.W for _ in range(lay.H)]
@@ -830,11 +885,10 @@ def write_level(world, level, write=True):
         objects[y][x] = k
     routes = [(name, closed, pts) for name, closed, pts, _ in lay.routes]
     props = [("teaches", desc["idea"]), ("route", plan_text(lay, found)), ("seed", str(seed))]
-    path = os.path.join(ROOT, "levels", f"world{world}", f"lev{world}-{level}.tmx")
-    if write:
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        tmx.write_map(path, lay.W, lay.H, cells, objects, layers, routes, props)
-    return path, lay, found
+    path = level_path(world, level)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    tmx.write_map(path, lay.W, lay.H, cells, objects, layers, routes, props)
+    return path
 
 
 def show(world, level):
@@ -908,7 +962,8 @@ def main(argv):
         show(w, l)
         return 0
     if verb == "build":
-        wanted = argv[2:] or [str(w) for w in sorted(worlds.LEVELS)]
+        fair = "--fair" in argv[2:]
+        wanted = [a for a in argv[2:] if a != "--fair"] or [str(w) for w in sorted(worlds.LEVELS)]
         for item in wanted:
             if "-" in item:
                 w, l = map(int, item.split("-"))
@@ -917,7 +972,7 @@ def main(argv):
                 w = int(item)
                 jobs = [(w, l) for l in range(len(worlds.LEVELS[w]))]
             for w, l in jobs:
-                path, lay, found = write_level(w, l)
+                path, lay, found = write_level(w, l, fair=fair)
                 cats = len(lay.routes)
                 print(f"lev{w}-{l}: {lay.W}x{lay.H}, {cats} cats, {len(lay.cheeses)} cheeses, "
                       f"{len(lay.bigs)} big, plan {found[0]:.0f} s of {time_limit(w)}")
