@@ -206,7 +206,7 @@ TEST(TiledMapRead, BrokenFilesAreRefusedWithTheirFault) {
         {"zero width", [] { return poked(8, 0); }, "byte 8: width 0 is not in 1..1024"},
         {"huge width", [] { return poked(8, 1 << 30); }, "byte 8: width 1073741824 is not in 1..1024"},
         {"negative height", [] { return poked(12, -2); }, "byte 12: height -2 is not in 1..1024"},
-        {"zero tile size", [] { return poked(16, 0); }, "byte 16: tile size 0 is not in 1..1024"},
+        {"zero tile size", [] { return poked(16, 0); }, "byte 16: tile size 0 is not in 16..256"},
         {"negative cell count", [] { return poked(20, -1); }, "byte 20: cell count -1 is negative"},
         {"missing cell", [] { return withCells([](auto& cells) { cells.pop_back(); }); },
          "byte 20: cell count 5 does not match the 3 x 2 grid (6 cells)"},

@@ -12,6 +12,12 @@
 
 class TiledMap {
   public:
+    // The edge of a tile, in room units, that the game plays: rooms are laid in whole tiles
+    // and baked into one picture, so a map's grid times its tile stays under the picture
+    // limits too (checked on reading).
+    static constexpr std::int32_t kMinTileSize = 16;
+    static constexpr std::int32_t kMaxTileSize = 256;
+
     std::int32_t tileSize = 0;
     std::vector<std::vector<AstarNode*>> grid;  // grid[column][row], row 0 at the bottom
     std::int32_t width = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/characters/DebugOverlay.h"
+#include "Classes/characters/SightLayer.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
@@ -12,6 +13,7 @@
 #include "engine/actions/Action.h"
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 
@@ -65,6 +67,7 @@ bool GameScene::init() {
     }
     levelName_ = "lev" + std::to_string(world_) + "-" + std::to_string(level_);
     if (!setUpLevel()) {
+        ct::noteMissingAsset("level", levelName_, "does not start (see the log)");  // for --strict-assets
         ct::Audio::instance().stopBackgroundMusic();
         return false;
     }
@@ -106,6 +109,7 @@ bool GameScene::setUpLevel() {
     halfTile_ = map.tileSize / 2;  // a whole number, as rooms are placed
     roomSprite_->setPosition(-float(halfTile_), -float(halfTile_));
     cast_.populate(*gameLayer_, *this);
+    addSight();
     rules_ = LevelRules(cast_.bigCheeseTotal(), int(map.cheeses.size()));
 
     camera_.setUp(*gameLayer_, roomSprite_->contentSize(), halfTile_, *cast_.mouse().getMainActor(),
@@ -178,8 +182,8 @@ bool GameScene::spotlightOrHint() {
 void GameScene::keepDrawingOrder() {
     for (const auto& child : gameLayer_->children()) {
         int z;
-        if (child.get() == roomSprite_.get()) {
-            z = kRoomZ;
+        if (child.get() == roomSprite_.get() || child->tag() == SightLayer::kTag) {
+            z = kRoomZ;  // the sight is added after the room, and so drawn over it
         } else if (child->tag() == DebugOverlay::kTag) {
             z = DebugOverlay::kZOrder;
         } else if (child->tag() == kDotsTag) {
@@ -289,6 +293,16 @@ void GameScene::stepItems(float dt) {
         pause_.beginShow(*gui_);
         tutorial_.tubeEntered();
     }
+}
+
+// What each cat sees, lit on the floor just above the room (the setting "Sight").
+void GameScene::addSight() {
+    std::vector<const Cat*> all;
+    cast_.forEachCat([&](Cat& cat) { all.push_back(&cat); });
+    ct::RefPtr<SightLayer> sight = SightLayer::create(cast_.map(), roomSprite_.get(), std::move(all));
+    if (!sight) return;
+    gameLayer_->addChild(sight, kRoomZ, SightLayer::kTag);
+    sight->setVisible(Progress::sightOn());
 }
 
 void GameScene::placeIndicator(Cat& cat) {

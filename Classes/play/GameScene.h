@@ -121,6 +121,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void stepCharacters(float dt);
     void stepItems(float dt);
 
+    void addSight();
     void placeIndicator(Cat& cat);
     ct::Vec2 screenPositionOf(const ct::Node* node) const;
     void killedBy(const char* cause);

@@ -28,7 +28,9 @@
 #include "engine/app/Director.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Frame.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/files/FileUtils.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace {
@@ -579,11 +581,14 @@ class Player {
 
 // The level generator's note of the way it found, as legs.
 std::vector<Leg> routeLegs(const std::string& mapFile, int height) {
-    std::ifstream in(mapFile);
-    if (!in) return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
+    // Read as every data file is: regular files only, size-limited, never blocking.
+    const ct::FileRead read = ct::FileUtils::readFile(mapFile, ct::FileKind::LevelSource);
+    if (!read) {
+        if (!read.missing)
+            ct::logf("solver: %s %s; searching without its route note", mapFile.c_str(), read.error.c_str());
+        return {};
+    }
+    const std::string all(read.bytes.begin(), read.bytes.end());
     const std::regex property(R"(<property name="route" value="([^"]*)\")");
     std::smatch m;
     if (!std::regex_search(all, m, property)) return {};

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #ifdef __EMSCRIPTEN__
@@ -38,6 +39,7 @@ int Application::run(const RunOptions& options) {
     bool lastDrawn = false;
     while (!director.shouldQuit() && (options.frames < 0 || done < options.frames)) {
         setCurrentFrame(director.frames());
+        Audio::instance().poll();  // takes up a sound device opened in the background
         if (options.beforeFrame && !options.beforeFrame(director.frames())) break;
         const bool every = options.screenshotEvery > 0 && done % options.screenshotEvery == 0;
         const bool last = options.frames >= 0 && done + 1 == options.frames && !options.screenshot.empty();

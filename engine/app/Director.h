@@ -28,6 +28,9 @@ struct DirectorConfig {
     bool fullscreen = false;
     std::string title;
     std::string icon;  // picture file shown as the window's icon; empty: none
+    // Losing focus or being minimised does not send the game to the background: a replay
+    // (or a record of one) then runs the same whether its window has focus or not.
+    bool staysInForeground = false;
 };
 
 class Director {
@@ -132,6 +135,7 @@ class Director {
     bool animating_ = true;
     bool quit_ = false;
     bool inBackground_ = false;
+    bool staysInForeground_ = false;
     bool skipDrawing_ = false;
     bool inputOrderStale_ = true;  // nothing drawn yet
 };
