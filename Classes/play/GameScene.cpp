@@ -97,6 +97,7 @@ bool GameScene::setUpLevel() {
     touches.onTouchBegan = [this](const ct::Touch& t) { return input_.onTouchBegan(t); };
     touches.onTouchMoved = [this](const ct::Touch& t) { input_.onTouchMoved(t); };
     touches.onTouchEnded = [this](const ct::Touch& t) { input_.onTouchEnded(t); };
+    touches.onZoom = [this](float factor) { camera_.zoomBy(factor); };
     ct::Director::instance().eventDispatcher().addTouchListener(this, std::move(touches));
 
     if (!map.door || !map.mouseStart || map.tileSize <= 0) {
@@ -128,6 +129,7 @@ bool GameScene::setUpLevel() {
     gui_->restartHandler = [this] { Restart(); };
     gui_->init(this, rules_.bigCheeseTotal(), LevelRules::secondsFor(world_));
 
+    fast_.build(*this);
     buildOverlays();
     return true;
 }
@@ -153,6 +155,12 @@ void GameScene::buildOverlays() {
 // ---- The loop --------------------------------------------------------------------------------
 
 void GameScene::update(float dt) {
+    step(dt);
+    // After the frame: the fast button shows for the input of the next one.
+    fast_.update(walkingInPlay(), screenPositionOf(cast_.mouse().sprite.get()));
+}
+
+void GameScene::step(float dt) {
     if (spotlightOrHint()) return;
     keepDrawingOrder();
     if (rules_.won() || rules_.frozen()) return;
@@ -175,7 +183,15 @@ bool GameScene::spotlightOrHint() {
         shadingActive_ = true;
         shadowPending_ = false;
     }
+    // The spot stays on the mouse while the view opens on the whole room and closes in.
+    if (shadingActive_) CreateShadow(screenPositionOf(cast_.mouse().sprite.get()));
     return tutorial_.shown() || shadingActive_;
+}
+
+bool GameScene::walkingInPlay() const {
+    const Mouse& mouse = cast_.mouse();
+    return mouse.walking && !mouse.inTube && !mouse.dying && !rules_.won() && !rules_.frozen() &&
+           !pause_.paused() && !tutorial_.shown() && !shadingActive_;
 }
 
 // The room, the dots, the flat floor, then by depth: lower objects in front.
@@ -470,6 +486,7 @@ void GameScene::visibleSizeChanged(ct::Size before, ct::Size now) {
     const float dx = now.width - before.width;
     if (gui_) gui_->followWidth(now.width);
     endPanel_.widthChanged(dx);
+    fast_.widthChanged(dx);
     // A room that fits stays centred; a followed view keeps itself within the room.
     camera_.widthChanged(dx);
     // The start spotlight's shade is cut to the screen: made again at the next frame.
@@ -503,6 +520,7 @@ void GameScene::onKeyReleased(ct::KeyCode key) {
     const bool back = key == ct::KeyCode::Back;
     ct::tracef("VELL %d ", back ? kBackKeyCode : 100 + int(key));
     if (back && gui_) pause_.onBackKey(*gui_);
+    if (key == ct::KeyCode::F) fast_.toggle();
 }
 
 bool GameScene::pauseButtonReady() const {
@@ -517,7 +535,7 @@ void GameScene::pauseFromBackground() {
 
 bool GameScene::roomToScreen(ct::Vec2 room, ct::Vec2& screen) const {
     if (!gameLayer_) return false;
-    screen = gameLayer_->convertToWorldSpace(room);
+    screen = camera_.fixed() ? gameLayer_->convertToWorldSpace(room) : camera_.roomToScreen(room);
     return true;
 }
 
@@ -530,6 +548,7 @@ ct::MenuItem* GameScene::replayButton(std::string_view name) const {
     if (name == "hint2") return tutorial_.closeButton2();
     if (name == "retry") return endPanel_.retryButton();
     if (name == "next") return endPanel_.nextButton();
+    if (name == "fast") return fast_.button();
     return gui_ ? gui_->button(name) : nullptr;
 }
 

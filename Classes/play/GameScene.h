@@ -16,6 +16,7 @@
 #include "Classes/items/Items.h"
 #include "Classes/level/TiledMap.h"
 #include "Classes/play/EndPanel.h"
+#include "Classes/play/FastForward.h"
 #include "Classes/play/LevelCamera.h"
 #include "Classes/play/LevelCast.h"
 #include "Classes/play/LevelInput.h"
@@ -111,6 +112,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void buildOverlays();
 
     // The loop's steps.
+    void step(float dt);
     bool spotlightOrHint();
     void keepDrawingOrder();
     bool exitReached();
@@ -127,6 +129,8 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void killedBy(const char* cause);
     void updateRecord();
     bool touchesIgnored() const;
+    // The mouse walks its route and play runs (fast play may go on).
+    bool walkingInPlay() const;
     void leaveFor(const ct::RefPtr<ct::Scene>& next);
 
     // Declared in the order they must die in reverse: the parts and the HUD before the map,
@@ -140,6 +144,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     EndPanel endPanel_;
     PauseFlow pause_{[this](bool hold) { cast_.hold(hold); }};
     PickupFlyers flyers_;
+    FastForward fast_;
     LevelInput input_{cast_,
                       camera_,
                       {[this] {

@@ -41,11 +41,20 @@ void ReplayRecorder::attach(ct::EventDispatcher& input) {
         touch(ct::Director::instance().frames(), phase, at);
     };
     input.keyReleaseObserver = [this](ct::KeyCode k) { key(ct::Director::instance().frames(), k); };
+    input.zoomObserver = [this](float factor) {
+        if (!file_) return;
+        check(std::fprintf(file_, "%llu zoom %.9g\n",
+                           static_cast<unsigned long long>(ct::Director::instance().frames()),
+                           double(factor)) >= 0 &&
+                  std::fflush(file_) == 0,
+              "write");
+    };
 }
 
 void ReplayRecorder::detach(ct::EventDispatcher& input) {
     input.touchObserver = nullptr;
     input.keyReleaseObserver = nullptr;
+    input.zoomObserver = nullptr;
 }
 
 void ReplayRecorder::touch(std::uint64_t frame, ct::TouchPhase phase, ct::Vec2 at) {
@@ -62,8 +71,9 @@ void ReplayRecorder::touch(std::uint64_t frame, ct::TouchPhase phase, ct::Vec2 a
 }
 
 void ReplayRecorder::key(std::uint64_t frame, ct::KeyCode k) {
-    if (!file_ || k != ct::KeyCode::Back) return;
-    check(std::fprintf(file_, "%llu key back\n", static_cast<unsigned long long>(frame)) >= 0 &&
+    if (!file_ || (k != ct::KeyCode::Back && k != ct::KeyCode::F)) return;
+    check(std::fprintf(file_, "%llu key %s\n", static_cast<unsigned long long>(frame),
+                       k == ct::KeyCode::F ? "f" : "back") >= 0 &&
               std::fflush(file_) == 0,
           "write");
 }

@@ -78,6 +78,10 @@ class Director {
     // Frames are updated but not drawn (headless runs that save no picture of them).
     void setSkipDrawing(bool skip) { skipDrawing_ = skip; }
     bool skipsDrawing() const { return skipDrawing_; }
+    // Fast play: this many fixed steps for each frame drawn and waited for (1: every step).
+    // The steps keep their length, so a run ends the same at any speed.
+    void setStepsPerDraw(int steps) { stepsPerDraw_ = steps < 1 ? 1 : steps; }
+    int stepsPerDraw() const { return stepsPerDraw_; }
     // Brings the input order up to date when the last frame was not drawn.
     void refreshInputOrder();
 
@@ -137,6 +141,7 @@ class Director {
     bool inBackground_ = false;
     bool staysInForeground_ = false;
     bool skipDrawing_ = false;
+    int stepsPerDraw_ = 1;
     bool inputOrderStale_ = true;  // nothing drawn yet
 };
 
