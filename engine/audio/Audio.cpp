@@ -360,6 +360,8 @@ void Audio::initInBackground() {
             opening->decoded.push_back(std::move(item));
         }
         opening->done = true;
+        lock.unlock();
+        SDL_TLSCleanup();  // SDL's error text of this thread, which SDL did not start
     });
 #endif
 }
