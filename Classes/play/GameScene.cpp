@@ -8,7 +8,6 @@
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
 #include "Classes/play/RunLog.h"
-#include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
 #include "engine/actions/Action.h"
 #include "engine/app/Director.h"
@@ -66,6 +65,7 @@ bool GameScene::init() {
         ct::Audio::instance().playBackgroundMusic(music(world_), true);
     }
     levelName_ = "lev" + std::to_string(world_) + "-" + std::to_string(level_);
+    exits_ = LevelExits(level_, levelName_);
     if (!setUpLevel()) {
         ct::noteMissingAsset("level", levelName_, "does not start (see the log)");  // for --strict-assets
         ct::Audio::instance().stopBackgroundMusic();
@@ -435,50 +435,13 @@ void GameScene::StartEndAnim() {
         entry->won = true;
         entry->stars = earned;
     }
-    endPanel_.StartEndAnim(*this, gui_->secondsElapsed, gui_->score, earned,
-                           {[this] { Exit(); }, [this] { Retry(); }, [this] { Next(); }});
-}
-
-void GameScene::Retry() {
-    leaveFor(SceneFlow::make(SceneFlow::level));
-}
-
-void GameScene::Next() {
-    // The win has just opened the next level of this world; after the last one the grid
-    // shows what opened.
-    if (level_ + 1 >= Progress::kLevelsPerWorld) {
-        Exit();
-        return;
-    }
-    Progress::setLevel(level_ + 1);
-    ct::RefPtr<ct::Scene> next = SceneFlow::make(SceneFlow::level);
-    if (!next) {
-        Progress::setLevel(level_);
-        ct::logf("VELL level %s: the next level does not start; back to the grid", levelName_.c_str());
-        Exit();
-        return;
-    }
-    leaveFor(next);
+    endPanel_.StartEndAnim(
+        *this, gui_->secondsElapsed, gui_->score, earned,
+        {[this] { exits_.Exit(); }, [this] { exits_.Retry(); }, [this] { exits_.Next(); }});
 }
 
 void GameScene::Exit() {
-    if (exiting_) return;
-    ct::SpriteFrameCache::instance().addSpriteFramesWithFile("kqMenu.plist", "kqMenu.png");
-    ct::SpriteFrameCache::instance().addSpriteFramesWithFile("levSelect.plist", "levSelect.png");
-    // Until the menu exists the level starts again.
-    ct::RefPtr<ct::Scene> next = SceneFlow::make(SceneFlow::menu);
-    if (!next) next = SceneFlow::make(SceneFlow::level);
-    leaveFor(next);
-}
-
-void GameScene::leaveFor(const ct::RefPtr<ct::Scene>& next) {
-    if (exiting_) return;
-    if (!next) {
-        ct::logf("VELL level %s: there is no scene to leave for", levelName_.c_str());
-        return;
-    }
-    exiting_ = true;
-    ct::Director::instance().replaceScene(next);
+    exits_.Exit();
 }
 
 void GameScene::visibleSizeChanged(ct::Size before, ct::Size now) {
