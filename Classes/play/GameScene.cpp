@@ -1,6 +1,7 @@
 #include "Classes/play/GameScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/characters/DebugOverlay.h"
 #include "Classes/characters/SightLayer.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr int kBackKeyCode = 6;  // the device's back key, as the log has always named it
-constexpr float kIndicatorInset = 50;
-
 const char* music(int world) {
     return world == game::kTutorialWorld ? "tut_world1.mp3" : "world2_3.mp3";
 }
@@ -284,10 +283,8 @@ bool GameScene::doorOpening() {
 }
 
 void GameScene::stepCharacters(float dt) {
-    cast_.forEachCat([&](Cat& cat) {
-        cat.update(dt, cast_.mousePointer());
-        placeIndicator(cat);
-    });
+    cast_.forEachCat([&](Cat& cat) { cat.update(dt, cast_.mousePointer()); });
+    placeMarkers();
     cast_.mouse().update(dt, cast_.mousePointer());
     if (rules_.countCatch(cast_.mouse().isCaught)) RunLog::instance().event("death").add("cause", "cat");
 }
@@ -315,32 +312,41 @@ void GameScene::stepItems(float dt) {
 void GameScene::addSight() {
     std::vector<const Cat*> all;
     cast_.forEachCat([&](Cat& cat) { all.push_back(&cat); });
+    markerSlots_.reserve(all.size());  // placed every frame without allocating
     ct::RefPtr<SightLayer> sight = SightLayer::create(cast_.map(), roomSprite_.get(), std::move(all));
     if (!sight) return;
     gameLayer_->addChild(sight, kRoomZ, SightLayer::kTag);
     sight->setVisible(Progress::sightOn());
 }
 
-void GameScene::placeIndicator(Cat& cat) {
-    if (!cat.sprite || !cat.calmIcon || !cat.chaseIcon) return;
-    const ct::Size win = ct::Director::instance().winSize();
-    ct::Vec2 p = screenPositionOf(cat.sprite.get());
-    p.y += cat.sprite->contentSize().height * cat.sprite->scaleY() / 3;
-    const bool off = p.x < 0 || p.x > win.width || p.y < 0 || p.y > win.height;
-    if (!off) {
-        cat.calmIcon->setVisible(false);
-        cat.chaseIcon->setVisible(false);
-        return;
-    }
-    if (p.x < 0) p.x = kIndicatorInset;
-    if (p.x > win.width) p.x = win.width - kIndicatorInset;
-    if (p.y < 0) p.y = kIndicatorInset;
-    if (p.y > win.height) p.y = win.height - kIndicatorInset;
-    ct::Sprite* shown = cat.chasing ? cat.chaseIcon.get() : cat.calmIcon.get();
-    ct::Sprite* other = cat.chasing ? cat.calmIcon.get() : cat.chaseIcon.get();
-    shown->setPosition(p);
-    shown->setVisible(true);
-    other->setVisible(false);
+// The markers of the cats off screen, clear of the HUD and apart from one another.
+void GameScene::placeMarkers() {
+    markerSlots_.clear();
+    ct::Size size;
+    cast_.forEachCat([&](Cat& cat) {
+        CatMarkers::Marker slot;
+        if (cat.sprite) {
+            const ct::Size c = cat.sprite->contentSize();
+            const ct::Vec2 a = cat.sprite->convertToWorldSpace({0, 0});
+            const ct::Vec2 b = cat.sprite->convertToWorldSpace({c.width, c.height});
+            slot.cat = {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        }
+        if (cat.calmIcon) size = cat.calmIcon->contentSize();
+        markerSlots_.push_back(slot);
+    });
+    markers_.place(markerSlots_, ct::Director::instance().winSize(), size);
+    std::size_t i = 0;
+    cast_.forEachCat([&](Cat& cat) {
+        const CatMarkers::Marker& slot = markerSlots_[i++];
+        if (!cat.calmIcon || !cat.chaseIcon) return;
+        ct::Sprite* shown = cat.chasing ? cat.chaseIcon.get() : cat.calmIcon.get();
+        ct::Sprite* other = cat.chasing ? cat.calmIcon.get() : cat.chaseIcon.get();
+        other->setVisible(false);
+        shown->setVisible(slot.shown && cat.sprite);
+        if (!slot.shown) return;
+        shown->setAnchorPoint({0.5f, 0.5f});
+        shown->setPosition(slot.centre);
+    });
 }
 
 ct::Vec2 GameScene::screenPositionOf(const ct::Node* node) const {

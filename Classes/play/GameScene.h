@@ -15,6 +15,7 @@
 #include "Classes/hud/Gui.h"
 #include "Classes/items/Items.h"
 #include "Classes/level/TiledMap.h"
+#include "Classes/play/CatMarkers.h"
 #include "Classes/play/EndPanel.h"
 #include "Classes/play/FastForward.h"
 #include "Classes/play/LevelCamera.h"
@@ -123,7 +124,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void stepItems(float dt);
 
     void addSight();
-    void placeIndicator(Cat& cat);
+    void placeMarkers();
     ct::Vec2 screenPositionOf(const ct::Node* node) const;
     void killedBy(const char* cause);
     void updateRecord();
@@ -134,6 +135,8 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     // Declared in the order they must die in reverse: the parts and the HUD before the map,
     // items and characters they act on.
     LevelCast cast_;
+    CatMarkers markers_;
+    std::vector<CatMarkers::Marker> markerSlots_;  // one per cat, in forEachCat's order
     std::unique_ptr<Gui> gui_;
 
     LevelRules rules_;
