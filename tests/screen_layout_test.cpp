@@ -103,10 +103,21 @@ class ScreenLayout : public ::testing::Test {
         pressableButtons(Director::instance().runningScene(), buttons);
         const Size screen = Director::instance().visibleSize();
         std::ostringstream out;
+        Scene* running = Director::instance().runningScene();
+        auto* target = running && !running->children().empty()
+                           ? dynamic_cast<ReplayTarget*>(running->children().front().get())
+                           : nullptr;
         for (const std::string& name : expected) {
             const bool found =
                 std::any_of(buttons.begin(), buttons.end(), [&](MenuItem* b) { return b->name() == name; });
-            if (!found) out << " '" << name << "' cannot be pressed;";
+            if (found) continue;
+            // A button known to replays by this name only.
+            MenuItem* item = target ? target->replayButton(name) : nullptr;
+            if (item && Gui::pressable(item)) {
+                buttons.push_back(item);
+            } else {
+                out << " '" << name << "' cannot be pressed;";
+            }
         }
         for (MenuItem* b : buttons) {
             const Size size = b->contentSize();
@@ -182,6 +193,14 @@ TEST_F(ScreenLayout, EveryButtonStaysOnScreenAtEveryShapeAndAfterEveryResize) {
          }},
         {{"level", {"pause"}}, level([](Gui&) {})},
         {{"pause overlay", {"play", "soundOff", "exit", "restart"}}, level([](Gui& gui) { gui.Pause(); })},
+        {{"end panel", {"retry", "next"}}, level([](Gui&) {
+             GameScene* game = nullptr;
+             for (const auto& child : Director::instance().runningScene()->children()) {
+                 if (auto* found = dynamic_cast<GameScene*>(child.get())) game = found;
+             }
+             if (game) game->endPanel().StartEndAnim(*game, 20, 100, 3, {[] {}, [] {}, [] {}});
+             for (int i = 0; i < 4 * 60; ++i) Director::instance().stepFrame();  // the stars shown
+         })},
         {{"leave question", {"yes", "no"}}, level([](Gui& gui) {
              gui.Pause();
              gui.openExit();
