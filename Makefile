@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run install test test-asan bench fuzz kill-test soak web format format-check tidy clean
+.PHONY: all deps configure build run install test test-asan bench fuzz kill-test soak web test-web format format-check tidy clean
 
 all: build
 
@@ -56,6 +56,11 @@ soak: build
 WEB ?= build-web
 web: build
 	@bash tools/web/build.sh $(WEB) $(BUILD) $(JOBS)
+
+# The page in headless Chromium against the desktop build's headless runs: two solutions'
+# result JSON, frames of the splash, the menu, a level and the level grid, stars over a reload.
+test-web: web
+	@bash tools/web/test-web.sh $(WEB) $(BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -196,6 +198,37 @@ TEST_F(AudioTest, DummyDeviceOpensAndPlays) {
     audio.stopEffect(id);
     audio.stopEffect(12345);  // unknown ids are ignored
     EXPECT_TRUE(ct::missingAssets().empty());
+}
+
+// Opened in the background, the device is taken up by the first call after it is ready:
+// what was asked for meanwhile (effects preloaded, music started and paused) is there then,
+// and leaving for the exit silences everything without closing the device.
+TEST_F(AudioTest, DeviceOpenedInTheBackgroundTakesUpWhatWasAskedMeanwhile) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Audio& audio = Audio::instance();
+    audio.initInBackground();
+    audio.preloadEffect("crunch1.wav");
+    audio.preloadEffect("missing.wav");
+    audio.playBackgroundMusic("menu.wav");
+    audio.pauseBackgroundMusic();
+    for (int i = 0; i < 400 && !audio.hasDevice(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        audio.poll();
+    }
+    ASSERT_TRUE(audio.hasDevice());
+    EXPECT_GT(audio.playEffect("crunch1.wav"), 0);
+    EXPECT_TRUE(ct::isMissingAsset("sound", "missing.wav"));
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());  // paused, as it was left
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    const std::size_t asked = audio.events().size();
+    EXPECT_EQ(asked, 6u);  // each call recorded once, none twice for the late start
+    audio.leave();
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_TRUE(audio.leftOpen());
+    EXPECT_EQ(audio.playEffect("crunch1.wav") > 0, true);  // silent from now on, still answering
+    audio.shutdown();                                      // tests go on: the device closes after all
+    EXPECT_FALSE(audio.leftOpen());
 }
 
 TEST_F(AudioTest, WithoutADeviceEverythingStillWorksSilently) {

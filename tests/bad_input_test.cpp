@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "Classes/level/PartialData.h"
 #include "Classes/level/RoomBaker.h"
@@ -36,6 +38,10 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::string toText(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -51,9 +57,10 @@ struct ProgramRun {
 };
 
 // A program of the build with what it printed; no standard input, so nothing waits on it.
+// `before` is shell set-up for it (a limit, say).
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const fs::path& scratch) {
-    std::string command = "'" + kBinaryDir + "/" + program + "'";
+                      const fs::path& scratch, const std::string& before = "") {
+    std::string command = before + "'" + kBinaryDir + "/" + program + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     const fs::path err = scratch / "output.txt";
     command += " </dev/null >'" + err.string() + "' 2>&1";
@@ -117,6 +124,19 @@ std::string utf16(const std::string& ascii) {
     for (const char c : ascii) out += {c, '\0'};
     return out;
 }
+
+// The game headless on level 1-0 with these options added, under the shell set-up `before`.
+ProgramRun runGame(const std::vector<std::string>& options, const fs::path& scratch,
+                   const std::string& data = "", const std::string& before = "") {
+    std::vector<std::string> arguments = {"--headless", "--level", "1-0", "--data",
+                                          data.empty() ? std::string(CRUMBTRAIL_ASSET_DIR) : data};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return runProgram("crumbtrail", arguments, scratch,
+                      "CRUMBTRAIL_PREF_DIR='" + scratch.string() + "' " + before);
+}
+
+// Writes past 16 KiB fail as on a full disk (EFBIG, the signal ignored).
+const std::string kFullDisk = "trap '' XFSZ; ulimit -f 32; ";
 
 // A data directory of links to every built asset but the ones named.
 fs::path assetsWithout(const fs::path& where, const std::vector<std::string>& left) {
@@ -233,6 +253,65 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              const ProgramRun run = runProgram("leveltool", {"dump", (dir / "lev.kqproj").string()}, dir);
              return Outcome{run.exitCode == 1, run.err};
          }},
+        {"leveltool check on a map the game refuses (tiles of 1024)", "tile size 1024 is not in 16..256",
+         "exit 1: the game's own bounds",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "lev.kqproj", toText(MapFileFixture(7, 5, 1024).bytes()));
+             const ProgramRun run = runProgram("leveltool", {"check", (dir / "lev.kqproj").string()}, dir);
+             return Outcome{run.exitCode == 1, run.err};
+         }},
+        {"leveltool check on a map of another header and garbage cell kinds",
+         "header 'FIXTURE!' is not 'CTLEVEL1'", "exit 1, both named",
+         [&](const fs::path& dir) {
+             MapFileFixture map(5, 3);
+             map.header("FIXTURE!").set(1, 1, 0, 200).set(3, 1, 0, 103);
+             map.cells()[0].kind = 77;
+             writeBytes(dir / "lev.kqproj", toText(map.bytes()));
+             const ProgramRun run = runProgram("leveltool", {"check", (dir / "lev.kqproj").string()}, dir);
+             return Outcome{
+                 run.exitCode == 1 && run.err.find("cell kind 77 means nothing") != std::string::npos,
+                 run.err};
+         }},
+        {"leveltool compile of room pictures at nan, inf and 1e308",
+         "position (nan, 448) is not a number within the room", "exit 1, nothing written",
+         [&](const fs::path& dir) {
+             const fs::path levels = fs::path(CRUMBTRAIL_SOURCE_DIR) / "levels";
+             fs::create_directories(dir / "world1");
+             fs::create_directory_symlink(levels / "tilesets", dir / "tilesets");
+             std::string tmx = readBytes(levels / "world1" / "lev1-0.tmx");
+             for (const auto& [from, to] :
+                  {std::pair<std::string, std::string>{"id=\"2\" gid=\"240\" x=\"512\"",
+                                                       "id=\"2\" gid=\"240\" x=\"nan\""},
+                   {"id=\"3\" gid=\"217\" x=\"128\"", "id=\"3\" gid=\"217\" x=\"inf\""}}) {
+                 const auto at = tmx.find(from);
+                 if (at == std::string::npos) return Outcome{false, "no object to break: " + from};
+                 tmx.replace(at, from.size(), to);
+             }
+             writeBytes(dir / "world1" / "lev.tmx", tmx);
+             const ProgramRun run =
+                 runProgram("leveltool",
+                            {"compile", (dir / "world1" / "lev.tmx").string(), (dir / "out").string()}, dir);
+             return Outcome{run.exitCode == 1 && run.err.find("position (huge, ") != std::string::npos &&
+                                !fs::exists(dir / "out" / "lev.kqproj"),
+                            run.err};
+         }},
+        {"--solve whose Tiled map is a FIFO, then /dev/zero", "is a device; searching without its route note",
+         "no wait, no abort: the search goes on without the note",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "levels" / "world1");
+             const fs::path tmx = dir / "levels" / "world1" / "lev1-0.tmx";
+             const std::string before = "cd '" + dir.string() + "' && CRUMBTRAIL_SOLVER_RUNS=1 ";
+             const std::vector<std::string> solve = {"--solve", "1-0", "--out",
+                                                     (dir / "lev.solution").string()};
+             makeFifo(tmx);
+             const ProgramRun fifo = runProgram("crumbtrail", solve, dir, before);
+             fs::remove(tmx);
+             fs::create_symlink("/dev/zero", tmx);
+             const ProgramRun zero = runProgram("crumbtrail", solve, dir, before);
+             return Outcome{fifo.exitCode >= 0 && fifo.exitCode <= 1 && zero.exitCode >= 0 &&
+                                zero.exitCode <= 1 && fifo.err.find("is a FIFO") != std::string::npos,
+                            fifo.err + zero.err};
+         }},
         // Endless or huge input.
         {"text file of 4 GiB", "more than the 8388608 allowed for a text file",
          "not read; texts show their keys",
@@ -276,17 +355,30 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              return Outcome{!image.initWithFile((dir / "chunk.png").string()) && image.empty()};
          }},
         // Maps built to be slow: loaded in linear time, or refused by a bound.
-        {"map of 200,704 waypoints", "", "loads, in linear time",
+        {"map of 65,536 waypoints, the largest room there may be", "", "loads, in linear time",
          [&](const fs::path& dir) {
-             MapFileFixture map(448, 448);
+             MapFileFixture map(256, 256, 16);
              std::vector<std::pair<std::int32_t, std::int32_t>> cells;
-             for (std::int32_t f = 0; f < 448; ++f) {
-                 for (std::int32_t c = 0; c < 448; ++c) cells.emplace_back(f % 2 ? 447 - c : c, f);
+             for (std::int32_t f = 0; f < 256; ++f) {
+                 for (std::int32_t c = 0; c < 256; ++c) cells.emplace_back(f % 2 ? 255 - c : c, f);
              }
              map.addChain(cells);
              TiledMap loaded;
              return Outcome{loaded.loadFromBytes(map.bytes(), "big.kqproj") &&
-                            loaded.waypoints.size() == 200704};
+                            loaded.waypoints.size() == 65536};
+         }},
+        {"map of 1,024-pixel tiles", "big.kqproj: byte 16: tile size 1024 is not in 16..256",
+         "refused before any room is made",
+         [&](const fs::path& dir) {
+             TiledMap loaded;
+             return Outcome{!loaded.loadFromBytes(MapFileFixture(7, 5, 1024).bytes(), "big.kqproj")};
+         }},
+        {"map of a 1024 x 256 grid",
+         "makes a room of 65536 x 16384 pixels, over the limit of 8192 a side and 64 MiB",
+         "refused before any room is made",
+         [&](const fs::path& dir) {
+             TiledMap loaded;
+             return Outcome{!loaded.loadFromBytes(MapFileFixture(1024, 256).bytes(), "big.kqproj")};
          }},
         {"100,000 links on one point", "link count 100000 is more than 256", "refused with the byte offset",
          [&](const fs::path& dir) {
@@ -310,6 +402,34 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              TiledMap loaded;
              return Outcome{loaded.loadFromBytes(map.bytes(), "links.kqproj") &&
                             loaded.waypoints.size() == 256 && loaded.waypoints[0]->links.size() == 256};
+         }},
+        {"room file of 8,193 sprites", "lev.xml': has 8193 sprites, more than the 8192 a room may hold",
+         "not baked, noted",
+         [&](const fs::path& dir) {
+             std::string sprites;
+             for (int i = 0; i < 8193; ++i)
+                 sprites += "<sprite x=\"1\" y=\"1\" atlas=\"p/\" sprite=\"Five\"/>";
+             writeBytes(dir / "lev.xml", "<root width=\"960\" height=\"640\"><layers><layer>" + sprites +
+                                             "</layer></layers></root>");
+             return Outcome{!bakes(pack(dir)) && isMissingAsset("room", "lev.xml")};
+         }},
+        {"room file baked alone declaring 16384 x 16384", "is over the picture limit of 8192 a side",
+         "not baked: no surface of 1 GB",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "lev.xml", room("width=\"16384\" height=\"16384\""));
+             return Outcome{!RoomBaker::bake("lev", pack(dir)).has_value()};
+         }},
+        {"text of 64 KiB in a label", "label: a text of 65536 bytes is cut to 1024",
+         "laid out at once, cut at a screen's worth",
+         [&](const fs::path& dir) {
+             fs::copy_file(fs::path(CRUMBTRAIL_ASSET_DIR) / "Font.ttf", dir / "Font.ttf");
+             std::string text;
+             while (text.size() < 65536) text += "word \xc3\xa9t\xc3\xa9 ";  // two-byte letters too
+             text.resize(65536);
+             const auto label = Label::createWithTTF(text, "Font.ttf", 24, {800, 0});
+             const std::string& shown = label->string();
+             return Outcome{shown.size() <= 1024 && text.compare(0, shown.size(), shown) == 0 &&
+                            (static_cast<unsigned char>(text[shown.size()]) & 0xc0) != 0x80};
          }},
         // Numbers at the ends of their range.
         {"room sprite at y = -2147483648", "", "baked without overflow",
@@ -406,6 +526,113 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
                                                dir);
              return Outcome{run.exitCode == 3, run.err};
          }},
+        {"--strict-assets, text file missing", "text Localized_en: not found", "exit 3",
+         [&](const fs::path& dir) {
+             const ProgramRun run = runGame({"--frames", "2", "--strict-assets"}, dir,
+                                            assetsWithout(dir / "data", {"Localized_en"}).string());
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        {"--strict-assets, text file a FIFO", "text Localized_en: is a FIFO", "exit 3, no wait",
+         [&](const fs::path& dir) {
+             const fs::path data = assetsWithout(dir / "data", {"Localized_en"});
+             makeFifo(data / "Localized_en");
+             const ProgramRun run = runGame({"--frames", "2", "--strict-assets"}, dir, data.string());
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        {"--strict-assets, text file in UTF-16", "text Localized_en: is UTF-16 text", "exit 3",
+         [&](const fs::path& dir) {
+             const fs::path data = assetsWithout(dir / "data", {"Localized_en"});
+             writeBytes(data / "Localized_en", utf16("\"0100\" = \"x\";\n"));
+             const ProgramRun run = runGame({"--frames", "2", "--strict-assets"}, dir, data.string());
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        {"--strict-assets, text file empty", "text Localized_en: holds no entries", "exit 3",
+         [&](const fs::path& dir) {
+             const fs::path data = assetsWithout(dir / "data", {"Localized_en"});
+             writeBytes(data / "Localized_en", "");
+             const ProgramRun run = runGame({"--frames", "2", "--strict-assets"}, dir, data.string());
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        {"--strict-assets, a map that does not start", "level lev1-0: does not start", "exit 3",
+         [&](const fs::path& dir) {
+             const fs::path data = assetsWithout(dir / "data", {"lev1-0.kqproj"});
+             writeBytes(data / "lev1-0.kqproj", toText(MapFileFixture(15, 10).bytes()));  // no mouse, no door
+             const ProgramRun run = runGame({"--frames", "2", "--strict-assets"}, dir, data.string());
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        {"--strict-assets, sheet with an XML error", "sheet pemmet.plist: XML error at byte",
+         "exit 3, the sheet named",
+         [&](const fs::path& dir) {
+             const fs::path data = assetsWithout(dir / "data", {"pemmet.plist"});
+             writeBytes(data / "pemmet.plist", "<?xml version=\"1.0\"?><plist><dict><key>frames</dict>");
+             const ProgramRun run = runGame({"--frames", "2", "--strict-assets"}, dir, data.string());
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        {"--strict-assets, picture refused for its header",
+         "picture pemmet.png: is a PNG of 30000 x 30000 pixels", "exit 3, with the reason",
+         [&](const fs::path& dir) {
+             const fs::path data = assetsWithout(dir / "data", {"pemmet.png"});
+             writeBytes(data / "pemmet.png", pngHeader(30000, 30000));
+             const ProgramRun run = runGame({"--frames", "2", "--strict-assets"}, dir, data.string());
+             return Outcome{run.exitCode == 3, run.err};
+         }},
+        // Outputs: checked before the run, and every write checked.
+        {"--result into a FIFO", "crumbtrail: --result",
+         "refused before the run, exit 2, no wait for a reader",
+         [&](const fs::path& dir) {
+             makeFifo(dir / "result.json");
+             const ProgramRun run =
+                 runGame({"--frames", "2", "--result", (dir / "result.json").string()}, dir);
+             return Outcome{run.exitCode == 2 && run.err.find("is a FIFO") != std::string::npos, run.err};
+         }},
+        {"--screenshot into a directory, --out onto a device", "is a directory",
+         "refused before the run, exit 2",
+         [&](const fs::path& dir) {
+             fs::create_directory(dir / "shot.png");
+             const ProgramRun shot =
+                 runGame({"--frames", "2", "--screenshot", (dir / "shot.png").string()}, dir);
+             const ProgramRun out = runProgram("crumbtrail", {"--solve", "1-0", "--out", "/dev/full"}, dir);
+             return Outcome{
+                 shot.exitCode == 2 && out.exitCode == 2 && out.err.find("is a device") != std::string::npos,
+                 shot.err + out.err};
+         }},
+        {"--screenshot-every into a file", "cannot make the folder", "refused before the run, exit 2",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "frames", "x");
+             const ProgramRun run =
+                 runGame({"--frames", "2", "--screenshot-every", "1", (dir / "frames").string()}, dir);
+             return Outcome{run.exitCode == 2, run.err};
+         }},
+        {"--screenshot onto a full disk", "could not write", "the file and the reason named, exit 1",
+         [&](const fs::path& dir) {
+             const ProgramRun run =
+                 runGame({"--frames", "2", "--screenshot", (dir / "shot.png").string()}, dir, "", kFullDisk);
+             return Outcome{run.exitCode == 1 && run.err.find("shot.png") != std::string::npos &&
+                                run.err.find("File too large") != std::string::npos,
+                            run.err};
+         }},
+        {"--record onto a full disk", "cannot write the record file", "the file and the reason named, exit 1",
+         [&](const fs::path& dir) {
+             std::string taps;
+             for (int i = 1; i < 1500; ++i) taps += std::to_string(i) + " tap 300 300\n";
+             writeBytes(dir / "taps.replay", taps);
+             const ProgramRun run = runGame({"--frames", "1600", "--replay", (dir / "taps.replay").string(),
+                                             "--record", (dir / "record.replay").string()},
+                                            dir, "", kFullDisk);
+             return Outcome{run.exitCode == 1 && run.err.find("File too large") != std::string::npos,
+                            run.err};
+         }},
+        {"--result onto a full disk", "the result file", "the file and the reason named, exit 1",
+         [&](const fs::path& dir) {
+             std::string taps;
+             for (int i = 1; i < 1500; ++i) taps += std::to_string(i) + " tap button pause\n";
+             writeBytes(dir / "taps.replay", taps);
+             const ProgramRun run = runGame({"--frames", "1600", "--replay", (dir / "taps.replay").string(),
+                                             "--result", (dir / "result.json").string()},
+                                            dir, "", kFullDisk);
+             return Outcome{run.exitCode == 1 && run.err.find("File too large") != std::string::npos,
+                            run.err};
+         }},
         // Encodings and line ends.
         {"text file with Windows line ends", "", "texts without \";\" or a carriage return",
          [&](const fs::path& dir) {
@@ -498,6 +725,25 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
                             dir);
              return Outcome{run.exitCode == 0, run.err};
          }},
+        {"data directory that cannot be made, asked for twice", "cannot create the data directory",
+         "said once; the run keeps its progress in memory",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "file", "x");
+             const char* old = std::getenv("CRUMBTRAIL_PREF_DIR");
+             const std::string saved = old ? old : "";
+             ::setenv("CRUMBTRAIL_PREF_DIR", (dir / "file" / "prefs").c_str(), 1);
+             LogCapture log;
+             const bool empty = Settings::preferenceDir().empty() && Settings::preferenceDir().empty();
+             const auto said =
+                 std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+                     return line.find("cannot create the data directory") != std::string::npos;
+                 });
+             if (old)
+                 ::setenv("CRUMBTRAIL_PREF_DIR", saved.c_str(), 1);
+             else
+                 ::unsetenv("CRUMBTRAIL_PREF_DIR");
+             return Outcome{empty && said == 1};
+         }},
         // Malformed sheet values.
         {"sheet format \"abc\"", "key 'format'", "sheet refused, no frames",
          [&](const fs::path& dir) {
@@ -545,6 +791,40 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              audio.shutdown();
              return Outcome{noted};
          }},
+        {"MIDI saved as menu.mp3, with a sound device",
+         "is a MIDI file, not MP3, Ogg Vorbis or WAV music; it is skipped",
+         "never reaches the mixer; noted, the game goes on",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "menu.mp3",
+                        std::string("MThd\0\0\0\x06\0\x01\0\x01\0\x60MTrk\0\0\0\x04\0\xff\x2f\0", 26));
+             Audio& audio = Audio::instance();
+             audio.init(false);
+             audio.playBackgroundMusic("menu.mp3");
+             audio.stopBackgroundMusic();
+             const bool skipped = isMissingAsset("sound", "menu.mp3") && !audio.isBackgroundMusicPlaying();
+             audio.shutdown();
+             return Outcome{skipped};
+         }},
+        {"music halted while the mixer is stuck in a decoder", "did not come back from halting the music",
+         "the halt gives up in bounded time; the run goes on silent",
+         [&](const fs::path& dir) {
+             writeBytes(dir / "music.wav", wav(22050));
+             const std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+             ::setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that mixes, on any machine
+             Audio& audio = Audio::instance();
+             audio.init(false);
+             const bool device = audio.hasDevice();
+             audio.playBackgroundMusic("music.wav");
+             Audio::stallMixingForTest(true);
+             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the mixing thread holds on
+             audio.stopBackgroundMusic();  // would wait for good without the watchdog
+             const bool silent = !audio.hasDevice() && audio.playEffect("music.wav") > 0;
+             Audio::stallMixingForTest(false);
+             audio.shutdown();
+             ::setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+             if (driver.empty()) ::unsetenv("SDL_AUDIODRIVER");
+             return Outcome{device && silent};
+         }},
         // Fonts.
         {"font file of 64 GiB", "more than the 67108864 allowed for a font",
          "not read; the label draws no text",
@@ -555,6 +835,24 @@ TEST_F(BadInput, EachIsReportedAndHarmless) {
              const bool huge = Label::createWithTTF("Play", "Huge.ttf", 24)->contentSize().width > 0;
              const bool real = Label::createWithTTF("Play", "Font.ttf", 24)->contentSize().width > 0;
              return Outcome{!huge && real && isMissingAsset("font", (dir / "Huge.ttf").string())};
+         }},
+        // Windowed replays.
+        {"window losing focus during a replay", "",
+         "the game stays in the foreground: the replay runs the same",
+         [&](const fs::path& dir) {
+             Director& director = Director::instance();
+             director.shutdown();
+             DirectorConfig view;
+             view.staysInForeground = true;
+             const bool started = director.init(view);
+             director.enterBackground();
+             const bool foreground = !director.inBackground();
+             director.shutdown();
+             director.init(DirectorConfig{});  // as the fixture had it
+             director.enterBackground();
+             const bool plain = director.inBackground();
+             director.enterForeground();
+             return Outcome{started && foreground && plain};
          }},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "Classes/play/ReplayRecorder.h"
 #include "Classes/play/RunLog.h"
 #include "Classes/progress/Progress.h"
+#include "engine/app/Director.h"
 #include "support/LevelRun.h"
 #include "support/Strokes.h"
 
@@ -31,7 +33,7 @@ class GameSceneTest : public ::testing::Test {
     LevelRun run_;
 };
 
-// Items stand clear of the walls: a stroke point beside a wall is pushed a cell away from it.
+// A room with its items in the open.
 const std::vector<std::string> kCheeseRoom = {
     "############",  //
     "#..........#",  // row 6
@@ -326,6 +328,8 @@ TEST_F(GameSceneTest, RestartPutsEveryItemTheDoorAndTheHudBack) {
     run_.runTo(f + 400);  // eaten, the door open and its show over
     ASSERT_TRUE(game().door()->secondSprite->isVisible());
     ASSERT_EQ(game().gui()->score, 600);
+    const int elapsed = game().gui()->secondsElapsed;
+    ASSERT_GT(elapsed, 0);
     f = run_.frame();
     ASSERT_TRUE(run_.script(stroke(f, {game().mouse()->getPosition(), cell(8, 4)})));
     ASSERT_TRUE(run_.runUntil([&] { return run_.count("restart") == 1; }, 60 * 10));
@@ -340,9 +344,45 @@ TEST_F(GameSceneTest, RestartPutsEveryItemTheDoorAndTheHudBack) {
     EXPECT_FALSE(g.gui()->cheeseTaken[0]->isVisible());
     EXPECT_TRUE(g.gui()->cheeseEmpty[0]->isVisible());
     EXPECT_EQ(g.gui()->secondsLeft, 240);
+    EXPECT_GE(g.gui()->secondsElapsed, elapsed) << "the seconds played run on over the restart";
     EXPECT_EQ(g.mouse()->getPosition(), cell(2, 4));
     EXPECT_EQ(g.mouse()->cheeseCount, 0);
     EXPECT_FALSE(g.mouse()->exitOpen);
+}
+
+// Restart on the pause overlay: the run starts again at once, counted as no death and
+// keeping nothing of the run but the seconds played.
+TEST_F(GameSceneTest, PauseRestartStartsTheLevelAgainWithoutADeath) {
+    ASSERT_TRUE(play(13, kCheeseRoom));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(5, 4)})));
+    run_.runTo(f + 300);
+    ASSERT_EQ(game().gui()->score, 100);
+    const int elapsed = game().gui()->secondsElapsed;
+    f = run_.frame();
+    ASSERT_TRUE(run_.script(std::to_string(f) + " tap button pause\n" + std::to_string(f + 10) +
+                            " tap button restart\n"));
+    run_.runTo(f + 13);
+    GameScene& g = game();
+    EXPECT_EQ(run_.count("restart"), 1);
+    EXPECT_EQ(run_.count("death"), 0);
+    EXPECT_EQ(g.deaths(), 0);
+    EXPECT_EQ(g.gui()->score, 0);
+    EXPECT_EQ(g.gui()->secondsLeft, 240);
+    EXPECT_GE(g.gui()->secondsElapsed, elapsed);
+    EXPECT_EQ(g.mouse()->crumbCount, 0);
+    EXPECT_EQ(g.mouse()->getPosition(), cell(2, 4));
+    for (Items* item : g.items()) EXPECT_TRUE(item->node->isVisible()) << item->kind;
+    EXPECT_FALSE(g.gui()->pauseMenu->isVisible());
+    EXPECT_FALSE(g.paused());
+
+    // Play goes on from the start: the same cheese is there to eat again.
+    f = run_.frame() + 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(5, 4)})));
+    run_.runTo(f + 200);
+    EXPECT_EQ(run_.count("cheese"), 2);
+    EXPECT_EQ(g.gui()->score, 100);
+    EXPECT_EQ(RunLog::instance().levels().back().deaths, 0);
 }
 
 TEST_F(GameSceneTest, PauseAndResumeFreezeAndReleaseEveryoneInTheSameFrame) {
@@ -400,6 +440,163 @@ TEST_F(GameSceneTest, BackKeyPausesThenResumesButNotWithTheExitQuestionOpen) {
     run_.runTo(301);  // the exit question is open: the key does nothing
     EXPECT_TRUE(game().gui()->paused);
     EXPECT_TRUE(game().gui()->exitMenu->isEnabled());
+}
+
+// The door's show holds play: the back key does nothing then, a trip to the background
+// pauses the level once the show is over, and a won level's pause button is dead.
+TEST_F(GameSceneTest, NoPauseDuringTheDoorShowAndABackgroundPauseOutlastsIt) {
+    ASSERT_TRUE(play(12, kCheeseRoom));
+    std::uint64_t f = 2;
+    ASSERT_TRUE(run_.script(stroke(f, {cell(2, 4), cell(7, 4)})));
+    ASSERT_TRUE(run_.runUntil([&] { return run_.count("doorOpen") == 1; }, 400));
+    ASSERT_TRUE(game().frozen());
+    ASSERT_TRUE(run_.script(std::to_string(run_.frame() + 10) + " key back\n"));
+    run_.runTo(run_.frame() + 12);
+    EXPECT_FALSE(game().gui()->pauseMenu->isVisible()) << "the back key does nothing during the show";
+    ASSERT_TRUE(game().pauseButtonReady()) << "the background still pauses";
+    game().pauseFromBackground();
+    EXPECT_FALSE(game().gui()->pauseMenu->isVisible());
+    ASSERT_TRUE(run_.runUntil([&] { return !game().frozen(); }, 300));
+    run_.runTo(run_.frame() + 2);
+    EXPECT_TRUE(game().gui()->paused) << "the level the player left stays paused";
+    EXPECT_TRUE(game().gui()->pauseMenu->isVisible());
+    EXPECT_TRUE(game().paused());
+
+    // Play, then into the door: the pause button is dead under the end panel.
+    f = run_.frame();
+    ASSERT_TRUE(run_.script(std::to_string(f) + " tap button play\n"));
+    run_.runTo(f + 3);
+    EXPECT_FALSE(game().gui()->paused);
+    f = run_.frame();
+    ASSERT_TRUE(run_.script(stroke(f, {game().mouse()->getPosition(), cell(8, 2)})));
+    ASSERT_TRUE(run_.runUntil([&] { return game().levelWon(); }, 600));
+    ASSERT_TRUE(run_.script(std::to_string(run_.frame()) + " tap button pause\n"));
+    run_.runTo(run_.frame() + 3);
+    EXPECT_EQ(run_.events("\"taken\": false").size(), 1u) << run_.json();
+    EXPECT_FALSE(game().gui()->pauseMenu->isVisible());
+    EXPECT_FALSE(game().pauseButtonReady());
+}
+
+// The run's log without the taps on a button: what the game did, not how it was asked.
+std::string withoutTaps(const std::string& json) {
+    std::istringstream in(json);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (line.find("\"type\": \"tap\"") == std::string::npos) out += line + "\n";
+    }
+    return out;
+}
+
+// Fast play runs more fixed steps for each frame drawn, never other steps: a run played
+// with it on (by the button or the key F) ends exactly as one played without.
+TEST(FastPlay, WhileTheMouseWalksARunEndsTheSameAsWithout) {
+    const char* ways[] = {"", "tap button fast", "key f"};
+    std::string plain;
+    for (const char* way : ways) {
+        SCOPED_TRACE(*way ? way : "normal speed");
+        LevelRun run;
+        run.writeLevel(kWorld, 14, drawn(kCheeseRoom), 12, 8);
+        ASSERT_TRUE(run.start(kWorld, 14));
+        std::uint64_t f = 2;
+        std::string lines = stroke(f, {cell(2, 4), cell(7, 4)});
+        if (*way) lines += std::to_string(f + 5) + " " + way + "\n";
+        const std::uint64_t walking = f + 10;
+        f += 400;
+        lines += stroke(f, {cell(7, 4), cell(8, 2)});
+        ASSERT_TRUE(run.script(lines));
+        run.runTo(walking);
+        EXPECT_EQ(Director::instance().stepsPerDraw(), *way ? 3 : 1) << "while walking";
+        ASSERT_TRUE(run.runUntil([&] { return run.game()->levelWon(); }, 1200)) << run.json();
+        EXPECT_EQ(Director::instance().stepsPerDraw(), 1) << "the route has ended";
+        run.runTo(run.frame() + 10);
+        if (!*way) {
+            plain = withoutTaps(run.json());
+        } else {
+            EXPECT_EQ(withoutTaps(run.json()), plain);
+        }
+    }
+}
+
+// Two runs' logs line by line, the route's points allowed to differ by `near` (a zoomed
+// view turns a room point into a screen point and back with a little rounding).
+void expectSameRun(const std::string& a, const std::string& b, float near) {
+    std::istringstream ia(a), ib(b);
+    std::string la, lb;
+    auto numbers = [](const std::string& line, float& x, float& y) {
+        return std::sscanf(line.c_str(), " {\"frame\": %*d, \"type\": \"waypoint\", \"x\": %f, \"y\": %f", &x,
+                           &y) == 2;
+    };
+    int line = 0;
+    while (true) {
+        const bool ga = bool(std::getline(ia, la)), gb = bool(std::getline(ib, lb));
+        ++line;
+        ASSERT_EQ(ga, gb) << "one log is longer, at line " << line;
+        if (!ga) return;
+        float xa, ya, xb, yb;
+        if (numbers(la, xa, ya) && numbers(lb, xb, yb)) {
+            EXPECT_NEAR(xa, xb, near) << la;
+            EXPECT_NEAR(ya, yb, near) << la;
+            EXPECT_EQ(la.substr(0, la.find("\"x\"")), lb.substr(0, lb.find("\"x\""))) << "line " << line;
+        } else {
+            EXPECT_EQ(la, lb) << "line " << line;
+        }
+    }
+}
+
+// A room larger than the screen opens with all of it in view, then comes to 1:1 at the
+// mouse (a touch at once); a stroke drawn while zoomed out lands where it is drawn.
+TEST(BigRoom, OpensWholeThenCloseAndStrokesLandWhereDrawnAtAnyZoom) {
+    std::vector<std::string> rows(24, "#" + std::string(34, '.') + "#");
+    rows.front() = rows.back() = std::string(36, '#');
+    rows[17][8] = 'M';  // row 6 from the bottom, clear of the pause button at any zoom
+    rows[17][12] = 'c';
+    rows[17][16] = 'B';
+    rows[15][20] = 'D';
+    struct Case {
+        const char* before;  // replay lines before the strokes
+        float zoom;          // the view's scale while drawing
+    };
+    const Case cases[] = {{"", 1.0f}, {"200 zoom 0.6\n", 0.6f}, {"200 zoom 0.1\n", 0.0f}};
+    std::string plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        LevelRun run;
+        run.writeLevel(kWorld, 15, drawn(rows), 36, 24);
+        ASSERT_TRUE(run.start(kWorld, 15));
+        run.runTo(10);
+        const GameScene& game = *run.game();
+        const float whole = game.camera().smallestZoom();
+        ASSERT_LT(whole, 0.5f);
+        EXPECT_TRUE(game.camera().overview());
+        EXPECT_FLOAT_EQ(game.gameLayer()->scale(), whole);
+        run.runTo(190);
+        EXPECT_FALSE(game.camera().overview());
+        EXPECT_FLOAT_EQ(game.gameLayer()->scale(), 1.0f) << "close to the mouse after 2.5 s";
+        std::uint64_t f = 210;
+        std::string lines = c.before + stroke(f, {cell(8, 6), cell(16, 6)});
+        f += 300;
+        lines += stroke(f, {cell(16, 6), cell(20, 8)});
+        ASSERT_TRUE(run.script(lines));
+        run.runTo(215);
+        EXPECT_FLOAT_EQ(game.gameLayer()->scale(), c.zoom > 0 ? c.zoom : whole)
+            << "the whole room at the least";
+        ASSERT_TRUE(run.runUntil([&] { return run.game()->levelWon(); }, 1500)) << run.json();
+        run.runTo(run.frame() + 10);
+        if (plain.empty()) {
+            plain = run.json();
+        } else {
+            expectSameRun(run.json(), plain, 0.01f);
+        }
+    }
+
+    // A touch during the overview brings the view to 1:1 at once.
+    LevelRun run;
+    run.writeLevel(kWorld, 15, drawn(rows), 36, 24);
+    ASSERT_TRUE(run.start(kWorld, 15));
+    ASSERT_TRUE(run.script("20 tap 900 600\n"));
+    run.runTo(22);
+    EXPECT_FALSE(run.game()->camera().overview());
+    EXPECT_FLOAT_EQ(run.game()->gameLayer()->scale(), 1.0f);
 }
 
 TEST_F(GameSceneTest, TouchDrawsWithinAHundredUnitsAndPansBeyond) {
@@ -514,8 +711,9 @@ TEST_F(GameSceneTest, CameraDragStaysWithinTheRoom) {
                     "10 down 800 500\n11 move -4200 -4500\n12 up -4200 -4500\n"
                     "16 down 100 100\n17 move 200 150\n18 up 200 150\n"
                     "20 down 100 100\n21 move 5100 5100\n22 up 5100 5100\n"));
-    EXPECT_EQ(game().gameLayer()->position(), Vec2(32, 32));
+    EXPECT_TRUE(game().camera().overview()) << "the whole room until the first touch";
     run_.runTo(8);
+    EXPECT_FALSE(game().camera().overview());
     EXPECT_EQ(game().gameLayer()->position(), Vec2(32 - 100, 32 - 50));
     run_.runTo(14);
     EXPECT_TRUE(game().panning());
@@ -579,7 +777,7 @@ TEST(ReplayScript, BadLinesStopWithTheFileTheLineAndTheReason) {
         {"5 down button pause", "s.replay:1: only a tap can name a button"},
         {"5 tap button", "s.replay:1: missing button name"},
         {"5 tap button pa-use", "s.replay:1: bad button name 'pa-use'"},
-        {"5 key home", "s.replay:1: unknown key 'home' (only back)"},
+        {"5 key home", "s.replay:1: unknown key 'home' (back or f)"},
         {"5 end now", "s.replay:1: unexpected 'now' after the event"},
         {"# fine\n\n7 down 1 2\n6 up 1 2", "s.replay:4: frame 6 comes after frame 7"},
         {"99999999999999999999 end", "s.replay:1: frame number out of range"},

@@ -131,6 +131,48 @@ TEST(LevelEnd, TheEndPanelShowsItsStarsAndATouchLeavesOnlyOnceSkippingIsAllowed)
     SceneFlow::menu = menu;
 }
 
+// Once the stars have shown, Retry plays the same level again and Next the one after it,
+// or the grid after a world's last level; before that neither takes a tap.
+TEST(LevelEnd, RetryAndNextLeadOnOnceTheStarsHaveShown) {
+    const SceneFlow::Maker menu = SceneFlow::menu;
+    SceneFlow::menu = [] { return Scene::create(); };
+    struct Case {
+        int level;
+        const char* button;
+        const char* then;  // the level played next; empty: the grid
+    };
+    const Case cases[] = {{3, "retry", "lev2-3"}, {3, "next", "lev2-4"}, {9, "next", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << " on level " << c.level);
+        forgetLevel(2, c.level);
+        LevelRun run;
+        run.writeLevel(2, c.level, drawn(cheeseRoom(2, 2)), 20, 8);
+        run.writeLevel(2, c.level + 1, drawn(cheeseRoom(2, 2)), 20, 8);
+        ASSERT_TRUE(run.start(2, c.level));
+        ASSERT_TRUE(run.script(walkToTheDoor()));
+        ASSERT_TRUE(run.runUntil([&] { return run.count("won") == 1; }, 1200));
+        const std::string score = run.game()->endPanel().scoreLabel()->string();
+        EXPECT_EQ(score.substr(score.size() - 4), " 200");
+        const std::string tap = " tap button " + std::string(c.button) + "\n";
+        ASSERT_TRUE(run.script(std::to_string(run.frame() + 30) + tap));
+        run.runTo(run.frame() + 33);
+        ASSERT_EQ(run.count("scene"), 1) << "the buttons wait for the stars";
+        run.runTo(run.frame() + 200);
+        ASSERT_TRUE(run.script(std::to_string(run.frame()) + tap));
+        run.runTo(run.frame() + 3);
+        EXPECT_EQ(run.events("\"taken\": false").size(), 1u);
+        EXPECT_EQ(run.events("\"taken\": true").size(), 1u);
+        if (*c.then) {
+            ASSERT_NE(run.game(), nullptr);
+            EXPECT_EQ(run.game()->levelName(), c.then);
+            EXPECT_EQ(run.count("scene"), 2);
+        } else {
+            EXPECT_EQ(run.game(), nullptr);
+        }
+    }
+    SceneFlow::menu = menu;
+}
+
 // World 1 levels: the hint balloon is up at the start and stops everything until closed.
 const std::vector<std::string> kTutorialRoom = {
     "################",  //
@@ -261,6 +303,11 @@ TEST(Tutorial, LevelTwoHintComesAtTheFirstGreenTubeOnlyAndNotAfterARestart) {
     EXPECT_TRUE(game->frozen());
     EXPECT_FALSE(game->tutorial().watchingTube());
     EXPECT_TRUE(game->mouse()->inTube) << "the mouse waits inside the tube";
+    // A tap on another green tube while the hint is up leaves the mouse inside.
+    ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap cell 4 6\n"));
+    run.runTo(run.frame() + 5);
+    EXPECT_EQ(run.count("tubeOut"), 1) << run.json();
+    EXPECT_TRUE(game->mouse()->inTube);
 
     ASSERT_TRUE(run.script(std::to_string(run.frame()) + " tap button hint2\n"));
     run.runTo(run.frame() + 3);

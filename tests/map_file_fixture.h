@@ -72,9 +72,15 @@ class MapFileFixture {
         return addRoute(std::move(route));
     }
     std::vector<Cell>& cells() { return cells_; }
+    // The file's first 8 bytes.
+    MapFileFixture& header(const std::string& eight) {
+        header_ = eight.substr(0, 8);
+        header_.resize(8, ' ');
+        return *this;
+    }
 
     std::vector<std::uint8_t> bytes() const {
-        std::vector<std::uint8_t> out = {'F', 'I', 'X', 'T', 'U', 'R', 'E', '!'};
+        std::vector<std::uint8_t> out(header_.begin(), header_.end());
         put(out, width_);
         put(out, height_);
         put(out, tileSize_);
@@ -120,6 +126,7 @@ class MapFileFixture {
     std::int32_t width_;
     std::int32_t height_;
     std::int32_t tileSize_;
+    std::string header_ = "CTLEVEL1";  // what leveltool writes; the game does not read it
     std::vector<Cell> cells_;
     std::vector<Route> routes_;
 };

@@ -109,8 +109,9 @@ TEST_F(Room, BadRangesReadNothingAndSayWhichPicture) {
             continue;
         }
         EXPECT_TRUE(bytes.empty()) << c.name;
-        EXPECT_TRUE(log.contains(
-            "VELL  Get data from file( wholepng.vellsize == 0 wholepng.vell items/Objs/Sofa.png) failed!"))
+        EXPECT_TRUE(log.contains("VELL picture 'items/Objs/Sofa.png': bytes " + std::to_string(c.start) +
+                                 ".." + std::to_string(c.end) +
+                                 " of wholepng.vell hold nothing to read; it is not drawn"))
             << c.name;
     }
     Tracing on(true);

@@ -66,8 +66,9 @@ int bakeRoomToPng(const std::string& name, const std::string& out) {
     int status = 0;
     if (auto room = RoomBaker::bake(name)) {
         ct::Image pixels;
-        if (!room->target->readPixels(pixels) || !pixels.savePng(out)) {
-            std::fprintf(stderr, "crumbtrail: could not write '%s'\n", out.c_str());
+        std::string why = "cannot be read back";
+        if (!room->target->readPixels(pixels) || !pixels.savePng(out, &why)) {
+            std::fprintf(stderr, "crumbtrail: could not write '%s': it %s\n", out.c_str(), why.c_str());
             status = 1;
         }
     } else {
@@ -92,14 +93,9 @@ int solveLevel(const LevelId& id, const std::string& out) {
                      id.level, found.simulations, found.reason.c_str());
         return 1;
     }
-    std::FILE* file = std::fopen(out.c_str(), "w");
-    if (!file || std::fputs(found.script.c_str(), file) < 0) {
-        if (file) std::fclose(file);
-        std::fprintf(stderr, "crumbtrail: could not write '%s'\n", out.c_str());
-        return 1;
-    }
-    if (std::fclose(file) != 0) {
-        std::fprintf(stderr, "crumbtrail: could not write '%s'\n", out.c_str());
+    std::string why;
+    if (!ct::writeWholeFile(out, found.script, why)) {
+        std::fprintf(stderr, "crumbtrail: could not write '%s': it %s\n", out.c_str(), why.c_str());
         return 1;
     }
     std::printf("level %d-%d: solved in %d runs: %s\n", id.world, id.level, found.simulations,
@@ -131,6 +127,28 @@ int checkFairness(const LevelId& id, const std::string& replay) {
     return report.fair() ? 0 : 1;
 }
 
+// Every file the run will write, checked before it starts: a FIFO there would hold the end
+// of the run for good, a directory or device would fail it after all the work.
+bool outputsUsable(const CommandLine& options) {
+    struct Output {
+        const char* option;
+        std::string path;
+    };
+    const Output outputs[] = {{"--record", options.record},
+                              {"--screenshot", options.screenshot},
+                              {"--out", options.out},
+                              {"--result", options.result == "-" ? std::string() : options.result}};
+    for (const Output& output : outputs) {
+        if (output.path.empty()) continue;
+        if (auto problem = ct::outputProblem(output.path)) {
+            std::fprintf(stderr, "crumbtrail: %s '%s' %s; give a regular file or a new name\n", output.option,
+                         output.path.c_str(), problem->c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 int strictAssetsStatus() {
     const auto missing = ct::missingAssets();
     if (missing.empty()) return 0;
@@ -160,6 +178,7 @@ int main(int argc, char** argv) {
         listPictures();
         return 0;
     }
+    if (!outputsUsable(*options)) return 2;
     const std::string dataDir = options->dataDir.empty() ? defaultDataDir() : options->dataDir;
     std::error_code ec;
     if (!std::filesystem::is_directory(dataDir, ec)) {
@@ -214,7 +233,12 @@ int main(int argc, char** argv) {
     }
     ct::Settings::instance().openDefault();
     ct::setLogFile(ct::Settings::preferenceDir() + "crumbtrail.log");
-    ct::Audio::instance().init(options->headless);
+    // The sound device opens on a worker: the first frame does not wait for it.
+    if (options->headless) {
+        ct::Audio::instance().init(true);
+    } else {
+        ct::Audio::instance().initInBackground();
+    }
 
     AppDelegate app;
     if (options->level) {
@@ -241,6 +265,8 @@ int main(int argc, char** argv) {
     run.view.height = options->windowHeight;
     run.view.fullscreen = options->fullscreen;
     run.view.title = game::kTitle;
+    // Replayed or recorded input runs the same whether the window has focus or not.
+    run.view.staysInForeground = player.has_value() || !options->record.empty();
     run.view.icon = ct::FileUtils::instance().fullPath(game::kIconFile);
     if (run.view.icon.empty() && !options->headless) {
         ct::logf("crumbtrail: %s is not in the data directory; the window has no icon", game::kIconFile);
@@ -251,18 +277,23 @@ int main(int argc, char** argv) {
     run.screenshotDir = options->screenshotDir;
     if (player) run.beforeFrame = [&player](std::uint64_t frame) { return player->deliver(frame); };
     bool resultWritten = true;
+    bool recordWritten = true;
     run.onEnd = [&](std::uint64_t frames) {
         recorder.detach(ct::Director::instance().eventDispatcher());
         recorder.finish(frames);
+        if (!recorder.failure().empty()) {
+            std::fprintf(stderr, "%s\n", recorder.failure().c_str());
+            recordWritten = false;
+        }
         if (!options->result.empty() && !RunLog::instance().write(options->result, frames, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             resultWritten = false;
         }
     };
     int status = app.run(run);
-    if (status == 0 && !resultWritten) status = 1;
+    if (status == 0 && (!resultWritten || !recordWritten)) status = 1;
 
-    ct::Audio::instance().shutdown();
+    ct::Audio::instance().leave();  // the exit does not wait for the audio thread
     ct::stopPlatform();
     if (status == 0 && options->strictAssets) status = strictAssetsStatus();
     return status;

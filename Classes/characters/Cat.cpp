@@ -497,6 +497,15 @@ void Cat::turnCone(float angle) {
     if (cone) cone->angleIsChanged(angle);
 }
 
+bool Cat::watching() const {
+    return patrols && cone && !catchingBreath && !stunned && !isCaught;
+}
+
+float Cat::sightReach() const {
+    if (kind != kRobot) return 0;
+    return chasing ? kRobotChaseSight : kPounceDistance;
+}
+
 bool Cat::mayLookFor(const Actor* mouse) const {
     if (catchingBreath || stunned || !mouse) return false;
     if (mouse->hidden || mouse->inTube || mouse->inGreenTube || mouse->inRedTube || mouse->inYellowTube ||
@@ -567,7 +576,7 @@ void Cat::robotDecision(float /*dt*/, Actor* mouse) {
     const float d = getDistance(getPosition(), m);
     // Far from the mouse the robot pays no attention (the floor step it would run instead
     // changes nothing for a cat).
-    if (!(d < kPounceDistance || (chasing && d < kRobotChaseSight))) return;
+    if (!(d < sightReach())) return;
     if (!mayLookFor(mouse)) return;
     seesMouse = cone->isInsideView(getPosition(), m, map);
     if (!seesMouse && !(chasing && d < kPounceDistance)) return;

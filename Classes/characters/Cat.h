@@ -129,6 +129,12 @@ class Cat : public Actor {
 
     State state() const;
     static const char* stateName(State s);
+    // Whether the cat makes its vision test at all now (not resting, stunned or holding the
+    // mouse), whatever the mouse is doing.
+    bool watching() const;
+    // How far the cat notices a mouse in its cone: 0 for no limit; the robot kitten's 75, or
+    // 150 once it chases.
+    float sightReach() const;
     // The cells still to walk of the current path (for the debug overlay).
     const std::vector<AstarNode*>& pathCells() const { return path; }
 

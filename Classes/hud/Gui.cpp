@@ -4,6 +4,7 @@
 
 #include "Classes/level/Utils.h"
 #include "Classes/progress/Progress.h"
+#include "Classes/text/LocalizedString.h"
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
 
@@ -15,6 +16,7 @@ constexpr int kBlinkFrom = 30;        // seconds left when the timer turns red
 constexpr double kBlinkSeconds = 31;  // the last-seconds blink: 31 blinks in 31 s
 constexpr int kBlinkTimes = 31;
 constexpr float kPauseButtonsApart = 167;
+constexpr float kRestartBelow = 130;
 constexpr double kBalloonMove = 0.5;
 constexpr ct::Color3B kWhite{255, 255, 255};
 constexpr ct::Color3B kRed{255, 0, 0};
@@ -112,8 +114,17 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     soundOnButton->setVisible(!soundSetting);
     exitButton_ = makeButton("Game_Key_EXIT.png", [this] { openExit(); });
     exitButton_->setPosition(width_ / 2 - kPauseButtonsApart, height_ / 2);
-    pauseMenu =
-        ct::Menu::create({playButton_.get(), soundOffButton.get(), soundOnButton.get(), exitButton_.get()});
+    // Restart under the row: the level again from its start, no death counted.
+    restartButton_ = makeButton("Game_Key_Restart.png", [this] {
+        if (restartHandler) restartHandler();
+    });
+    restartButton_->setPosition(width_ / 2, height_ / 2 - kRestartBelow);
+    ct::RefPtr<ct::Label> restartCaption =
+        Utils::sharedUtils()->createWithTTF(LocalizedString("0105"), font, 28);
+    restartCaption->setPosition(restartButton_->contentSize().width / 2, -18);
+    restartButton_->addChild(restartCaption);
+    pauseMenu = ct::Menu::create({playButton_.get(), soundOffButton.get(), soundOnButton.get(),
+                                  exitButton_.get(), restartButton_.get()});
     pauseMenu->setPosition(0, 0);
     pauseMenu->setVisible(false);
     layer->addChild(pauseMenu);
@@ -174,7 +185,8 @@ void Gui::followWidth(float width) {
          {static_cast<ct::Node*>(pointsSkin.get()), static_cast<ct::Node*>(pointsIcon.get()),
           static_cast<ct::Node*>(pointsLabel.get()), static_cast<ct::Node*>(playButton_.get()),
           static_cast<ct::Node*>(soundOffButton.get()), static_cast<ct::Node*>(soundOnButton.get()),
-          static_cast<ct::Node*>(exitButton_.get()), static_cast<ct::Node*>(exitBalloon.get())})
+          static_cast<ct::Node*>(exitButton_.get()), static_cast<ct::Node*>(restartButton_.get()),
+          static_cast<ct::Node*>(exitBalloon.get())})
         shift(node, dx / 2);
 }
 
@@ -256,8 +268,8 @@ void Gui::refresh() {
         cheeseTaken[i]->setVisible(false);
         cheeseEmpty[i]->setVisible(true);
     }
+    // The seconds played so far run on over a restart: the end panel shows the whole visit.
     secondsLeft = timeLimit;
-    secondsElapsed = 0;
     showTime();
 }
 
@@ -311,6 +323,7 @@ ct::MenuItem* Gui::button(std::string_view name) const {
     if (name == "soundOn") return soundOnButton.get();
     if (name == "soundOff") return soundOffButton.get();
     if (name == "exit") return exitButton_.get();
+    if (name == "restart") return restartButton_.get();
     if (name == "yes") return yesButton_.get();
     if (name == "no") return noButton_.get();
     return nullptr;

@@ -47,6 +47,8 @@ class Gui {
     bool soundOn = true;
     // What YES on the exit question does (the level leaves for the menu).
     std::function<void()> exitHandler;
+    // What Restart on the pause overlay does (the level starts again).
+    std::function<void()> restartHandler;
 
     // Builds the HUD on `level` for `cheeseCount` big cheeses and `seconds` of time. The
     // countdown does not tick until StartTimer.
@@ -69,8 +71,8 @@ class Gui {
     // top line and the pause overlay moves with it.
     void followWidth(float width);
 
-    // The HUD's buttons by their replay names (pause, play, soundOn, soundOff, exit, yes,
-    // no); null for other names.
+    // The HUD's buttons by their replay names (pause, play, soundOn, soundOff, exit, restart,
+    // yes, no); null for other names.
     ct::MenuItem* button(std::string_view name) const;
     // Whether a touch on the button would press it now: it, its menu and every parent are
     // visible, and both are enabled.
@@ -87,6 +89,6 @@ class Gui {
     void showPoints();
     void showTime();
 
-    ct::RefPtr<ct::MenuItem> pauseButton_, playButton_, exitButton_, yesButton_, noButton_;
+    ct::RefPtr<ct::MenuItem> pauseButton_, playButton_, exitButton_, restartButton_, yesButton_, noButton_;
     float width_ = 0, height_ = 0;
 };

@@ -108,12 +108,11 @@ std::vector<std::uint8_t> getPartialData(const std::string& fileName, long long 
     trace(14);
     trace(115);
     if (!allowed || got == 0) {
-        ct::logf("VELL  Get data from file( %s%s%s %s) failed!", relative.c_str(),
-                 allowed ? "size == 0 " : "", fileName.c_str(), name.c_str());
-        ct::noteMissingAsset("picture", name,
-                             "bytes " + std::to_string(start) + ".." + std::to_string(end) + " of " +
-                                 relative +
-                                 (allowed ? " cannot be read" : " are more than a picture may have"));
+        const std::string why = "bytes " + std::to_string(start) + ".." + std::to_string(end) + " of " +
+                                relative +
+                                (allowed ? " hold nothing to read" : " are more than a picture may have");
+        ct::logf("VELL picture '%s': %s; it is not drawn", name.c_str(), why.c_str());
+        ct::noteMissingAsset("picture", name, why);
         return {};
     }
     result.resize(got);

@@ -16,6 +16,7 @@
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/render/PictureHeader.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 
@@ -67,6 +68,15 @@ bool drawRoomBytes(std::span<const std::uint8_t> bytes, const std::string& file,
     if (width <= 0 || height <= 0 || width > RoomBaker::kMaxSide || height > RoomBaker::kMaxSide) {
         return refuse("root size " + declared + " is not a room");
     }
+    std::size_t sprites = 0;
+    for (pugi::xml_node layer : root.child("layers").children("layer")) {
+        for (pugi::xml_node record = layer.child("sprite"); record; record = record.next_sibling("sprite"))
+            ++sprites;
+    }
+    if (sprites > RoomBaker::kMaxSprites) {
+        return refuse("has " + std::to_string(sprites) + " sprites, more than the " +
+                      std::to_string(RoomBaker::kMaxSprites) + " a room may hold");
+    }
     // The room is drawn under the level's grid; one that disagrees with it by more than a
     // tile belongs to another level or is corrupt, and would cost memory for nothing.
     if (grid) {
@@ -79,6 +89,13 @@ bool drawRoomBytes(std::span<const std::uint8_t> bytes, const std::string& file,
                           std::to_string(grid->tileSize) + " (" + std::to_string(gridWidth) + " x " +
                           std::to_string(gridHeight) + ")");
         }
+    }
+    // The room is one picture: under the picture limits whatever grid it is baked for.
+    if (width > ct::kMaxPictureSide || height > ct::kMaxPictureSide ||
+        std::uint64_t(width) * std::uint64_t(height) * 4 > ct::kMaxPictureBytes) {
+        return refuse("root size " + declared + " is over the picture limit of " +
+                      std::to_string(ct::kMaxPictureSide) + " a side and " +
+                      std::to_string(ct::kMaxPictureBytes >> 20) + " MiB");
     }
     ct::Texture* target = targetFor(width, height);
     if (!target) return false;

@@ -2,6 +2,7 @@
 // Bakes a level's room, described by its room picture file (levelName + ".xml"), into
 // one offscreen picture: every listed pack picture drawn in file order with its position,
 // turn and mirroring. During play the room is then a single sprite.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +30,8 @@ class RoomBaker {
   public:
     // Largest room side accepted, in pixels.
     static constexpr int kMaxSide = 16384;
+    // Most sprite records a room file may hold: the fullest real room has some 420.
+    static constexpr std::size_t kMaxSprites = 8192;
 
     // Plain decimal conversion of an attribute: leading digits count, anything else
     // (and a missing attribute) reads 0.

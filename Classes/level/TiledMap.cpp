@@ -9,6 +9,7 @@
 #include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/render/PictureHeader.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ constexpr std::int64_t kLinkSize = 8;
 // points with two or three links each); anything above is a corrupt count.
 constexpr std::int32_t kMaxSide = 1024;
 constexpr std::int64_t kMaxCells = 1 << 18;
-constexpr std::int32_t kMaxTileSize = 1024;
 constexpr std::int32_t kMaxRoutes = 4096;
 constexpr std::int32_t kMaxPointsPerRoute = 1 << 18;  // as many as the largest grid has cells
 constexpr std::int32_t kMaxLinksPerPoint = 256;
@@ -58,10 +58,10 @@ class MapFileChecker {
     static std::string range(std::int32_t last) { return "0.." + std::to_string(last); }
 
     std::optional<Fault> checkSide(std::int64_t offset, const char* name, std::int32_t value,
-                                   std::int32_t max) {
-        if (value < 1 || value > max) {
-            return Fault{offset, std::string(name) + " " + std::to_string(value) + " is not in 1.." +
-                                     std::to_string(max)};
+                                   std::int32_t max, std::int32_t min = 1) {
+        if (value < min || value > max) {
+            return Fault{offset, std::string(name) + " " + std::to_string(value) + " is not in " +
+                                     std::to_string(min) + ".." + std::to_string(max)};
         }
         return std::nullopt;
     }
@@ -72,7 +72,21 @@ class MapFileChecker {
         height_ = intAt(12);
         if (auto fault = checkSide(8, "width", width_, kMaxSide)) return fault;
         if (auto fault = checkSide(12, "height", height_, kMaxSide)) return fault;
-        if (auto fault = checkSide(16, "tile size", intAt(16), kMaxTileSize)) return fault;
+        const std::int32_t tile = intAt(16);
+        if (auto fault = checkSide(16, "tile size", tile, TiledMap::kMaxTileSize, TiledMap::kMinTileSize))
+            return fault;
+        // The room is baked into one picture of the grid's size: refused here, before it
+        // costs gigabytes, when that picture would be over the limits.
+        const std::int64_t roomWidth = std::int64_t(width_) * tile;
+        const std::int64_t roomHeight = std::int64_t(height_) * tile;
+        if (roomWidth > ct::kMaxPictureSide || roomHeight > ct::kMaxPictureSide ||
+            std::uint64_t(roomWidth * roomHeight * 4) > ct::kMaxPictureBytes) {
+            return Fault{8, "grid " + std::to_string(width_) + " x " + std::to_string(height_) +
+                                " of tiles of " + std::to_string(tile) + " makes a room of " +
+                                std::to_string(roomWidth) + " x " + std::to_string(roomHeight) +
+                                " pixels, over the limit of " + std::to_string(ct::kMaxPictureSide) +
+                                " a side and " + std::to_string(ct::kMaxPictureBytes >> 20) + " MiB"};
+        }
         cellCount_ = intAt(20);
         const std::int64_t gridCells = std::int64_t(width_) * height_;
         if (cellCount_ < 0) return Fault{20, "cell count " + std::to_string(cellCount_) + " is negative"};
@@ -373,9 +387,11 @@ std::int32_t TiledMap::convertCharInt(const std::uint8_t* bytes) {
 
 int TiledMap::cellIndex(float v, int tileSize) {
     if (tileSize <= 0) return kFarOutside;
-    const float c = std::trunc(v / static_cast<float>(tileSize));
+    // A tile is drawn half a tile either side of its centre c * tileSize; its lower borders
+    // belong to it, its upper ones to the next tile.
+    const double c = std::floor(static_cast<double>(v) / tileSize + 0.5);
     // Far beyond any grid the number would not fit an int.
-    if (!(std::fabs(c) < 1.0e7f)) return kFarOutside;
+    if (!(std::fabs(c) < 1.0e7)) return kFarOutside;
     return static_cast<int>(c);
 }
 

@@ -12,6 +12,12 @@
 
 class TiledMap {
   public:
+    // The edge of a tile, in room units, that the game plays: rooms are laid in whole tiles
+    // and baked into one picture, so a map's grid times its tile stays under the picture
+    // limits too (checked on reading).
+    static constexpr std::int32_t kMinTileSize = 16;
+    static constexpr std::int32_t kMaxTileSize = 256;
+
     std::int32_t tileSize = 0;
     std::vector<std::vector<AstarNode*>> grid;  // grid[column][row], row 0 at the bottom
     std::int32_t width = 0;
@@ -58,7 +64,9 @@ class TiledMap {
 
     // The one rule for the cell a scene point lies on; everything that turns a point into a
     // cell (strokes, sight, the floor under a character, items, tools) asks here, so they all
-    // agree. A coordinate v lies in cell int(v / tileSize), truncated toward zero.
+    // agree with the room as it is drawn. A point lies in the tile whose centre is nearest:
+    // cell c spans [c * tileSize - tileSize / 2, c * tileSize + tileSize / 2) on each axis, so
+    // the room's bottom-left tile reaches half a tile below and left of the origin.
     static int cellIndex(float v, int tileSize);
     int cellIndex(float v) const { return cellIndex(v, tileSize); }
     Cell cellOf(ct::Vec2 p) const { return {cellIndex(p.x), cellIndex(p.y)}; }

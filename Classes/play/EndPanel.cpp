@@ -25,10 +25,23 @@ void EndPanel::build(ct::Node& scene, const std::string& font) {
     title->setColor({0, 0, 0});
     title->setPosition(plate->contentSize().width / 2, plate->contentSize().height / 2);
     plate->addChild(title);
+    // Under the stars the score, then the time on its plate between Retry and Next.
+    scoreLabel_ = Utils::sharedUtils()->createWithTTF(LocalizedString("0102"), font, 32);
+    scoreLabel_->setColor({0, 0, 0});
+    scoreLabel_->setPosition(panel.width * 0.5f, kScoreY);
+    panel_->addChild(scoreLabel_);
     timeLabel_ = Utils::sharedUtils()->createWithTTF(LocalizedString("0101"), font, 32);
     timeLabel_->setColor({0, 0, 0});
-    timeLabel_->setPosition(plate->contentSize().width * 0.5f, 100);
+    timeLabel_->setPosition(plate->contentSize().width * 0.5f, kTimeY);
     panel_->addChild(timeLabel_);
+    retry_ = makeButton("Game_Key_Restart.png", "0103", {panel.width * kButtonsX, kTimeY}, font,
+                        [this] { ways_.retry(); });
+    next_ = makeButton("Game_Key_Next.png", "0104", {panel.width * (1 - kButtonsX), kTimeY}, font,
+                       [this] { ways_.next(); });
+    buttons_ = ct::Menu::create({retry_.get(), next_.get()});
+    buttons_->setPosition(0, 0);
+    buttons_->setEnabled(false);
+    panel_->addChild(buttons_);
     confetti_.clear();
     for (int i = 0; i < kConfettiCount; ++i) {
         ct::RefPtr<ct::Sprite> bit =
@@ -55,9 +68,25 @@ void EndPanel::build(ct::Node& scene, const std::string& font) {
     scene.addChild(panel_);
 }
 
-void EndPanel::StartEndAnim(ct::Node& host, int secondsElapsed, int stars, std::function<void()> leave) {
+ct::RefPtr<ct::MenuItem> EndPanel::makeButton(const char* picture, const char* captionKey, ct::Vec2 at,
+                                              const std::string& font, std::function<void()> onTap) {
+    ct::RefPtr<ct::MenuItem> button = ct::MenuItem::createWithSpriteFrameName(
+        picture, [onTap = std::move(onTap)](ct::MenuItem*) { onTap(); });
+    button->setScale(kButtonScale);
+    button->setPosition(at);
+    ct::RefPtr<ct::Label> caption =
+        Utils::sharedUtils()->createWithTTF(LocalizedString(captionKey), font, 26);
+    caption->setColor({0, 0, 0});
+    caption->setPosition(at - ct::Vec2{0, button->contentSize().height * kButtonScale / 2 + 16});
+    panel_->addChild(caption);
+    return button;
+}
+
+void EndPanel::StartEndAnim(ct::Node& host, int secondsElapsed, int score, int stars, Ways ways) {
     const ct::Size win = ct::Director::instance().winSize();
+    ways_ = std::move(ways);
     timeLabel_->setString(std::string(LocalizedString("0101")) + " " + LevelRules::endTime(secondsElapsed));
+    scoreLabel_->setString(std::string(LocalizedString("0102")) + " " + std::to_string(score));
     skipAllowed_ = false;
     panel_->setVisible(true);
     dimLayer_->setVisible(true);
@@ -69,7 +98,12 @@ void EndPanel::StartEndAnim(ct::Node& host, int secondsElapsed, int stars, std::
     static constexpr double kStarAt[] = {0.8, 1.5, 2.2};
     for (int slot = 0; slot < stars; ++slot) later(kStarAt[slot], [this, slot] { showStar(slot); });
     later(stars == 1 ? 2.1 : stars == 2 ? 2.8 : 3.5, [this] { canSkip(); });
-    later(kLeaveAfter, std::move(leave));
+    later(kLeaveAfter, [this] { ways_.leave(); });
+}
+
+void EndPanel::canSkip() {
+    skipAllowed_ = true;
+    buttons_->setEnabled(true);
 }
 
 void EndPanel::showStar(int slot) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/characters/DebugOverlay.h"
+#include "Classes/characters/SightLayer.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
@@ -12,12 +13,12 @@
 #include "engine/actions/Action.h"
 #include "engine/app/Director.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 
 namespace {
 
-constexpr ct::Vec2 kParked{-500, -500};
 constexpr int kBackKeyCode = 6;  // the device's back key, as the log has always named it
 constexpr float kIndicatorInset = 50;
 
@@ -66,6 +67,7 @@ bool GameScene::init() {
     }
     levelName_ = "lev" + std::to_string(world_) + "-" + std::to_string(level_);
     if (!setUpLevel()) {
+        ct::noteMissingAsset("level", levelName_, "does not start (see the log)");  // for --strict-assets
         ct::Audio::instance().stopBackgroundMusic();
         return false;
     }
@@ -78,13 +80,10 @@ bool GameScene::init() {
 
 bool GameScene::setUpLevel() {
     // The map first: the room file is checked against its grid.
-    map_ = std::make_unique<TiledMap>();
-    if (!map_->createExampleMap(levelName_)) {
-        ct::logf("VELL level %s does not start: its map could not be read", levelName_.c_str());
-        return false;
-    }
-    auto baked = RoomBaker::bake(levelName_, {pngPos, kPictureCount},
-                                 RoomGrid{map_->width, map_->height, map_->tileSize});
+    if (!cast_.readMap(levelName_)) return false;
+    const TiledMap& map = cast_.map();
+    auto baked =
+        RoomBaker::bake(levelName_, {pngPos, kPictureCount}, RoomGrid{map.width, map.height, map.tileSize});
     if (!baked) {
         ct::logf("VELL level %s does not start: its room could not be baked", levelName_.c_str());
         return false;
@@ -95,101 +94,41 @@ bool GameScene::setUpLevel() {
     gameLayer_->addChild(roomSprite_);
 
     ct::TouchListener touches;
-    touches.onTouchBegan = [this](const ct::Touch& t) { return onTouchBegan(t); };
-    touches.onTouchMoved = [this](const ct::Touch& t) { onTouchMoved(t); };
-    touches.onTouchEnded = [this](const ct::Touch& t) { onTouchEnded(t); };
+    touches.onTouchBegan = [this](const ct::Touch& t) { return input_.onTouchBegan(t); };
+    touches.onTouchMoved = [this](const ct::Touch& t) { input_.onTouchMoved(t); };
+    touches.onTouchEnded = [this](const ct::Touch& t) { input_.onTouchEnded(t); };
+    touches.onZoom = [this](float factor) { camera_.zoomBy(factor); };
     ct::Director::instance().eventDispatcher().addTouchListener(this, std::move(touches));
 
-    if (!map_->door || !map_->mouseStart || map_->tileSize <= 0) {
+    if (!map.door || !map.mouseStart || map.tileSize <= 0) {
         ct::logf("VELL level %s does not start: its map has no %s", levelName_.c_str(),
-                 !map_->door         ? "door"
-                 : !map_->mouseStart ? "mouse start"
-                                     : "tile size");
+                 !map.door         ? "door"
+                 : !map.mouseStart ? "mouse start"
+                                   : "tile size");
         return false;
     }
-    const int tile = map_->tileSize;
-    halfTile_ = tile / 2;  // a whole number, as rooms are placed
+    halfTile_ = map.tileSize / 2;  // a whole number, as rooms are placed
     roomSprite_->setPosition(-float(halfTile_), -float(halfTile_));
+    cast_.populate(*gameLayer_, *this);
+    addSight();
+    rules_ = LevelRules(cast_.bigCheeseTotal(), int(map.cheeses.size()));
 
-    LevelItems made = Items::createForLevel(*map_, gameLayer_.get());
-    ownedItems_ = std::move(made.items);
-    door_ = made.door;
-    rules_ = LevelRules(made.bigCheeseTotal, int(map_->cheeses.size()));
-    for (const auto& item : ownedItems_) items_.push_back(item.get());
+    camera_.setUp(*gameLayer_, roomSprite_->contentSize(), halfTile_, *cast_.mouse().getMainActor(),
+                  [this] { return cast_.mouse().getPosition(); });
 
-    makeCats();
-    mouse_ = std::make_unique<Mouse>(map_.get(), gameLayer_.get());
-    mouse_->setCurrentMap(map_.get());
-    gameLayer_->addChild(mouse_->getMainActor());
-    mouse_->getMainActor()->setPosition(map_->mouseStart->tile * float(tile));
-    mouseEffects_ = std::make_unique<MouseEffects>(*mouse_);
-    addDebugOverlay();
-
-    camera_.setUp(*gameLayer_, roomSprite_->contentSize(), halfTile_, *mouse_->getMainActor(),
-                  [this] { return mouse_->getPosition(); });
-
-    timeFlyer_ = Utils::sharedUtils()->createWithTTF("+ 1.00", font_, 28);
-    timeFlyer_->setPosition(kParked);
-    addChild(timeFlyer_);
+    flyers_.build(*this, font_);
     scheduleUpdate();
-    walker_ = std::make_unique<LoggedWalker>(*mouse_);
-    mouse_->drawnPath->actor = walker_.get();
-    mouse_->drawnPath->setItems(items_);
-    cheeseFlyer_ = ct::Sprite::createWithSpriteFrameName("Cheese_Take.png");
-    cheeseFlyer_->setPosition(kParked);
-    addChild(cheeseFlyer_);
 
     gui_ = std::make_unique<Gui>();
     gui_->soundOn = soundOn_;
     gui_->musicStarted = soundOn_;
     gui_->exitHandler = [this] { Exit(); };
+    gui_->restartHandler = [this] { Restart(); };
     gui_->init(this, rules_.bigCheeseTotal(), LevelRules::secondsFor(world_));
 
+    fast_.build(*this);
     buildOverlays();
     return true;
-}
-
-void GameScene::makeCats() {
-    for (const AstarNode* cell : map_->blackCatStarts) {
-        if (cell) makeCat(cats_, nullptr, Cat::kBlack, *cell);
-    }
-    for (const AstarNode* cell : map_->robotCatStarts) {
-        if (cell) makeCat(secondCats_, nullptr, Cat::kRobot, *cell);
-    }
-    if (map_->heroCatStart) makeCat(cats_, &heroCat_, Cat::kHero, *map_->heroCatStart);
-    // The item tests meet the hero cat first, then the black cats, then the robots.
-    if (heroCat_) catEffects_.emplace_back(*heroCat_);
-    for (auto& cat : cats_) catEffects_.emplace_back(*cat);
-    for (auto& cat : secondCats_) catEffects_.emplace_back(*cat);
-}
-
-void GameScene::makeCat(std::vector<std::unique_ptr<Cat>>& into, std::unique_ptr<Cat>* single, int kind,
-                        const AstarNode& cell) {
-    std::unique_ptr<Cat> cat = Cat::create(kind, *map_, gameLayer_.get(), cell.tile);
-    if (!cat) return;
-    for (ct::Sprite* icon : {cat->calmIcon.get(), cat->chaseIcon.get()}) {
-        if (!icon) continue;
-        icon->setAnchorPoint({0, 0.5f});
-        icon->setVisible(false);
-        addChild(icon);
-    }
-    if (single) {
-        *single = std::move(cat);
-    } else {
-        into.push_back(std::move(cat));
-    }
-}
-
-// For people who make levels: cones, paths, the waypoint graph and contact circles (F3).
-void GameScene::addDebugOverlay() {
-    std::vector<const Cat*> all;
-    forEachCat([&](Cat& cat) { all.push_back(&cat); });
-    std::vector<const Items*> shownItems(items_.begin(), items_.end());
-    ct::RefPtr<DebugOverlay> overlay =
-        DebugOverlay::create(*map_, std::move(all), mouse_.get(), std::move(shownItems));
-    if (!overlay) return;
-    gameLayer_->addChild(overlay, DebugOverlay::kZOrder, DebugOverlay::kTag);
-    overlay->setShown(DebugOverlay::shownAtStart);
 }
 
 void GameScene::buildOverlays() {
@@ -208,45 +147,26 @@ void GameScene::buildOverlays() {
                                       camera_.backToMouse();
                                   }};
     addChild(shadeLayer_);
-    tutorial_.build(*this, world_, level_, font_, door_, items_, std::move(callbacks));
+    tutorial_.build(*this, world_, level_, font_, cast_.door(), cast_.items(), std::move(callbacks));
     if (!tutorial_.shown()) closeShadingLater();
-}
-
-template <class F>
-void GameScene::forEachCat(F&& f) {
-    for (auto& cat : cats_) f(*cat);
-    for (auto& cat : secondCats_) f(*cat);
-    if (heroCat_) f(*heroCat_);
-}
-
-void GameScene::holdAll(bool hold) {
-    if (hold) {
-        mouse_->Pause();
-        forEachCat([](Cat& cat) { cat.Pause(); });
-    } else {
-        mouse_->Resume();
-        forEachCat([](Cat& cat) { cat.Resume(); });
-    }
-    for (Items* item : items_) {
-        if (!item->sprite) continue;
-        if (hold) {
-            item->sprite->pause();
-        } else {
-            item->sprite->resume();
-        }
-    }
 }
 
 // ---- The loop --------------------------------------------------------------------------------
 
 void GameScene::update(float dt) {
+    step(dt);
+    // After the frame: the fast button shows for the input of the next one.
+    fast_.update(walkingInPlay(), screenPositionOf(cast_.mouse().sprite.get()));
+}
+
+void GameScene::step(float dt) {
     if (spotlightOrHint()) return;
     keepDrawingOrder();
     if (rules_.won() || rules_.frozen()) return;
     if (exitReached()) return;
     if (pause_.step(*gui_)) return;
     handOverCollected();
-    if (LevelRules::outOfTime(gui_->secondsLeft) && !mouse_->dying) killedBy("time");
+    if (LevelRules::outOfTime(gui_->secondsLeft) && !cast_.mouse().dying) killedBy("time");
     restartWhenOutOfPlay();
     dogBark();
     if (doorOpening()) return;
@@ -258,19 +178,27 @@ void GameScene::update(float dt) {
 // The start spotlight comes up on the first frame; while it or a hint is up nothing moves.
 bool GameScene::spotlightOrHint() {
     if (shadowPending_) {
-        CreateShadow(screenPositionOf(mouse_->sprite.get()));
+        CreateShadow(screenPositionOf(cast_.mouse().sprite.get()));
         shadingActive_ = true;
         shadowPending_ = false;
     }
+    // The spot stays on the mouse while the view opens on the whole room and closes in.
+    if (shadingActive_) CreateShadow(screenPositionOf(cast_.mouse().sprite.get()));
     return tutorial_.shown() || shadingActive_;
+}
+
+bool GameScene::walkingInPlay() const {
+    const Mouse& mouse = cast_.mouse();
+    return mouse.walking && !mouse.inTube && !mouse.dying && !rules_.won() && !rules_.frozen() &&
+           !pause_.paused() && !tutorial_.shown() && !shadingActive_;
 }
 
 // The room, the dots, the flat floor, then by depth: lower objects in front.
 void GameScene::keepDrawingOrder() {
     for (const auto& child : gameLayer_->children()) {
         int z;
-        if (child.get() == roomSprite_.get()) {
-            z = kRoomZ;
+        if (child.get() == roomSprite_.get() || child->tag() == SightLayer::kTag) {
+            z = kRoomZ;  // the sight is added after the room, and so drawn over it
         } else if (child->tag() == DebugOverlay::kTag) {
             z = DebugOverlay::kZOrder;
         } else if (child->tag() == kDotsTag) {
@@ -286,33 +214,28 @@ void GameScene::keepDrawingOrder() {
 
 // A new route makes the items forget the old one; the open door reached wins.
 bool GameScene::exitReached() {
-    if (mouse_->clearPathMarks) {
-        mouse_->clearPathMarks = false;
-        for (Items* item : items_) item->touchedByPath = false;
+    if (cast_.mouse().clearPathMarks) {
+        cast_.mouse().clearPathMarks = false;
+        for (Items* item : cast_.items()) item->touchedByPath = false;
     }
-    if (!mouse_->reachedExit) return false;
-    mouse_->getMainActor()->pause();
-    mouse_->sprite->runAction(ct::FadeOut::create(0.3));
-    forEachCat([](Cat& cat) { cat.Pause(); });
-    for (Items* item : items_) {
+    if (!cast_.mouse().reachedExit) return false;
+    cast_.mouse().getMainActor()->pause();
+    cast_.mouse().sprite->runAction(ct::FadeOut::create(0.3));
+    cast_.forEachCat([](Cat& cat) { cat.Pause(); });
+    for (Items* item : cast_.items()) {
         if (item->sprite) item->sprite->pause();
     }
     StartEndAnim();
     gui_->paused = true;
+    PauseFlow::endOfLevel(*gui_);
     updateRecord();
     return true;
 }
 
 void GameScene::handOverCollected() {
-    const ct::Size win = ct::Director::instance().winSize();
-    Mouse& m = *mouse_;
+    Mouse& m = cast_.mouse();
     if (gui_->cheeseShown != m.cheeseCount && m.pickedSprite) {
-        cheeseFlyer_->stopAllActions();
-        cheeseFlyer_->setPosition(screenPositionOf(m.pickedSprite));
-        cheeseFlyer_->runAction(ct::FadeIn::create(0));
-        const float x = cheeseFlyer_->contentSize().width * 0.25f * float(rules_.bigCheeseTotal() / 2) + 50;
-        cheeseFlyer_->runAction(ct::MoveTo::create(1.0, {x, win.height - 40}));
-        cheeseFlyer_->runAction(ct::sequence(ct::DelayTime::create(0.7), ct::FadeOut::create(0.3)));
+        flyers_.cheeseTaken(screenPositionOf(m.pickedSprite), rules_.bigCheeseTotal());
         m.pickedSprite = nullptr;
     }
     gui_->refreshCheese(m.cheeseCount);
@@ -321,12 +244,8 @@ void GameScene::handOverCollected() {
         m.pendingScore = 0;
     }
     if (m.pendingTime != 0) {
-        if (m.pickedSprite) timeFlyer_->setPosition(screenPositionOf(m.pickedSprite));
-        timeFlyer_->stopAllActions();
-        timeFlyer_->runAction(ct::sequence(ct::FadeIn::create(0), ct::ScaleTo::create(0.3, 1.5f),
-                                           ct::ScaleTo::create(0.3, 0.7f), ct::ScaleTo::create(0.3, 1.5f),
-                                           ct::ScaleTo::create(0.3, 0.7f), ct::ScaleTo::create(0.3, 1.5f),
-                                           ct::ScaleTo::create(0.3, 1.0f), ct::FadeOut::create(0)));
+        const ct::Vec2 at = m.pickedSprite ? screenPositionOf(m.pickedSprite) : ct::Vec2{};
+        flyers_.timeAdded(m.pickedSprite ? &at : nullptr);
         gui_->secondsLeft += m.pendingTime;
         gui_->RemoveBlink();
         RunLog::instance().event("time").add("seconds", m.pendingTime);
@@ -335,60 +254,70 @@ void GameScene::handOverCollected() {
 }
 
 void GameScene::restartWhenOutOfPlay() {
-    if (!mouse_->outOfPlay) return;
+    if (!cast_.mouse().outOfPlay) return;
     refreshGame();
     camera_.backToMouse();
 }
 
 void GameScene::dogBark() {
-    if (!mouse_->dogBarkPending) return;
-    forEachCat([](Cat& cat) { cat.stunByDog(); });
-    mouse_->dogBarkPending = false;
+    if (!cast_.mouse().dogBarkPending) return;
+    cast_.forEachCat([](Cat& cat) { cat.stunByDog(); });
+    cast_.mouse().dogBarkPending = false;
 }
 
 // Every big cheese eaten: the door opens (it is walked through from the next frame).
 bool GameScene::doorOpening() {
-    if (rules_.doorShut(mouse_->cheeseCount)) {
-        mouse_->exitOpen = false;
+    if (rules_.doorShut(cast_.mouse().cheeseCount)) {
+        cast_.mouse().exitOpen = false;
         return false;
     }
-    if (!rules_.doorOpens(mouse_->cheeseCount, mouse_->exitOpen)) return false;
+    if (!rules_.doorOpens(cast_.mouse().cheeseCount, cast_.mouse().exitOpen)) return false;
     rules_.freeze(true);
-    holdAll(true);
+    cast_.hold(true);
     RunLog::instance().event("doorOpen");
+    pause_.beginShow(*gui_);
     StartExitAnim();
     gui_->paused = true;
-    mouse_->exitOpen = true;
+    cast_.mouse().exitOpen = true;
     return true;
 }
 
 void GameScene::stepCharacters(float dt) {
-    forEachCat([&](Cat& cat) {
-        cat.update(dt, mouse_.get());
+    cast_.forEachCat([&](Cat& cat) {
+        cat.update(dt, cast_.mousePointer());
         placeIndicator(cat);
     });
-    mouse_->update(dt, mouse_.get());
-    if (rules_.countCatch(mouse_->isCaught)) RunLog::instance().event("death").add("cause", "cat");
+    cast_.mouse().update(dt, cast_.mousePointer());
+    if (rules_.countCatch(cast_.mouse().isCaught)) RunLog::instance().event("death").add("cause", "cat");
 }
 
-// Every item against the mouse, then against every cat.
 void GameScene::stepItems(float dt) {
     bool watching = tutorial_.watchingTube();
     const bool wasWatching = watching;
-    for (Items* item : items_) {
-        if (item->update(dt, mouseToucher(), map_.get(), watching)) killedBy(deathCause(item->kind));
-        for (CatEffects& effects : catEffects_) {
-            ItemToucher who = effects.cat().toucher();
-            who.effects = &effects;
-            if (item->update(dt, who, map_.get())) performDeath();
+    cast_.testItems(dt, watching, [this](const char* cause) {
+        if (cause) {
+            killedBy(cause);
+        } else {
+            performDeath();
         }
-    }
+    });
     if (wasWatching && !watching) {
         // The first green tube: play stops under the second hint.
         rules_.freeze(true);
-        holdAll(true);
+        cast_.hold(true);
+        pause_.beginShow(*gui_);
         tutorial_.tubeEntered();
     }
+}
+
+// What each cat sees, lit on the floor just above the room (the setting "Sight").
+void GameScene::addSight() {
+    std::vector<const Cat*> all;
+    cast_.forEachCat([&](Cat& cat) { all.push_back(&cat); });
+    ct::RefPtr<SightLayer> sight = SightLayer::create(cast_.map(), roomSprite_.get(), std::move(all));
+    if (!sight) return;
+    gameLayer_->addChild(sight, kRoomZ, SightLayer::kTag);
+    sight->setVisible(Progress::sightOn());
 }
 
 void GameScene::placeIndicator(Cat& cat) {
@@ -419,27 +348,21 @@ ct::Vec2 GameScene::screenPositionOf(const ct::Node* node) const {
     return parent ? parent->convertToWorldSpace(node->position()) : node->position();
 }
 
-ItemToucher GameScene::mouseToucher() {
-    ItemToucher who = mouse_->toucher();
-    who.effects = mouseEffects_.get();
-    return who;
-}
-
 // ---- Defeat and restart ----------------------------------------------------------------------
 
 void GameScene::killedBy(const char* cause) {
-    if (mouse_->dying) return;
+    if (cast_.mouse().dying) return;
     rules_.countDeath();
     RunLog::instance().event("death").add("cause", cause);
     performDeath();
 }
 
 void GameScene::performDeath() {
-    if (mouse_->dying) return;
+    if (cast_.mouse().dying) return;
     camera_.backToMouse();
-    mouse_->StopRoute();
-    forEachCat([](Cat& cat) { cat.mouseIsDeath(); });
-    mouse_->mouseIsDeath();
+    cast_.mouse().StopRoute();
+    cast_.forEachCat([](Cat& cat) { cat.mouseIsDeath(); });
+    cast_.mouse().mouseIsDeath();
 }
 
 void GameScene::refreshGame() {
@@ -447,41 +370,31 @@ void GameScene::refreshGame() {
         ct::Audio::instance().stopBackgroundMusic();
         ct::Audio::instance().playBackgroundMusic(music(world_), true);
     }
-    if (door_) {
-        door_->showingMain = false;
-        door_->SwitchSprite();
-    }
     gui_->refresh();
     gui_->StartTimer();
-    const float tile = float(map_->tileSize);
-    std::size_t black = 0, robot = 0;
-    for (auto& cat : cats_) {
-        if (black < map_->blackCatStarts.size() && map_->blackCatStarts[black]) {
-            cat->restart(map_->blackCatStarts[black]->tile);
-        }
-        ++black;
-    }
-    for (auto& cat : secondCats_) {
-        if (robot < map_->robotCatStarts.size() && map_->robotCatStarts[robot]) {
-            cat->restart(map_->robotCatStarts[robot]->tile);
-        }
-        ++robot;
-    }
-    if (heroCat_ && map_->heroCatStart) heroCat_->restart(map_->heroCatStart->tile);
-    mouse_->refresh();
-    mouse_->getMainActor()->setPosition(map_->mouseStart->tile * tile);
-    for (Items* item : items_) item->refresh();
+    cast_.restart();
     rules_.restarted();
     RunLog::instance().event("restart");
+}
+
+// The pause overlay's Restart: the level from its start, no death counted and nothing of
+// the run kept (the seconds played go on, as after a death).
+void GameScene::Restart() {
+    if (rules_.won() || pause_.showing()) return;
+    RunLog::instance().event("restartAsked");
+    gui_->ResumeGame();
+    cast_.mouse().StopRoute();
+    refreshGame();
+    camera_.backToMouse();
 }
 
 // ---- The door, the end, the way out ----------------------------------------------------------
 
 void GameScene::StartExitAnim() {
-    camera_.showDoor(door_->getPosition());
+    camera_.showDoor(cast_.door()->getPosition());
     if (Progress::soundOn()) ct::Audio::instance().playEffect("open.wav");
-    door_->SwitchSprite();
-    ct::Sprite* glow = door_->glowSprite.get();
+    cast_.door()->SwitchSprite();
+    ct::Sprite* glow = cast_.door()->glowSprite.get();
     if (!glow) {
         StopExitAnim();
         return;
@@ -497,7 +410,7 @@ void GameScene::StartExitAnim() {
 void GameScene::StopExitAnim() {
     camera_.stopLayer();
     rules_.freeze(false);
-    if (door_ && door_->glowSprite) door_->glowSprite->setVisible(false);
+    if (cast_.door() && cast_.door()->glowSprite) cast_.door()->glowSprite->setVisible(false);
     if (tutorial_.secondAfterDoor()) {
         // The level stays paused under the second hint until it is closed.
         tutorial_.showSecondHint();
@@ -514,29 +427,56 @@ void GameScene::StartEndAnim() {
         ct::Audio::instance().playBackgroundMusic("win.mp3", false);
     }
     // The stored stars rise only when beaten; the score is the latest win's.
-    const int earned = rules_.stars(mouse_->crumbCount);
+    const int earned = rules_.stars(cast_.mouse().crumbCount);
     Progress::recordWin(world_, level_, earned, gui_->score);
     RunLog::instance().event("won").add("stars", earned).add("score", gui_->score);
     if (RunLog::Level* entry = RunLog::instance().level(record_)) {
         entry->won = true;
         entry->stars = earned;
     }
-    endPanel_.StartEndAnim(*this, gui_->secondsElapsed, earned, [this] { Exit(); });
+    endPanel_.StartEndAnim(*this, gui_->secondsElapsed, gui_->score, earned,
+                           {[this] { Exit(); }, [this] { Retry(); }, [this] { Next(); }});
+}
+
+void GameScene::Retry() {
+    leaveFor(SceneFlow::make(SceneFlow::level));
+}
+
+void GameScene::Next() {
+    // The win has just opened the next level of this world; after the last one the grid
+    // shows what opened.
+    if (level_ + 1 >= Progress::kLevelsPerWorld) {
+        Exit();
+        return;
+    }
+    Progress::setLevel(level_ + 1);
+    ct::RefPtr<ct::Scene> next = SceneFlow::make(SceneFlow::level);
+    if (!next) {
+        Progress::setLevel(level_);
+        ct::logf("VELL level %s: the next level does not start; back to the grid", levelName_.c_str());
+        Exit();
+        return;
+    }
+    leaveFor(next);
 }
 
 void GameScene::Exit() {
     if (exiting_) return;
-    exiting_ = true;
     ct::SpriteFrameCache::instance().addSpriteFramesWithFile("kqMenu.plist", "kqMenu.png");
     ct::SpriteFrameCache::instance().addSpriteFramesWithFile("levSelect.plist", "levSelect.png");
     // Until the menu exists the level starts again.
     ct::RefPtr<ct::Scene> next = SceneFlow::make(SceneFlow::menu);
     if (!next) next = SceneFlow::make(SceneFlow::level);
+    leaveFor(next);
+}
+
+void GameScene::leaveFor(const ct::RefPtr<ct::Scene>& next) {
+    if (exiting_) return;
     if (!next) {
         ct::logf("VELL level %s: there is no scene to leave for", levelName_.c_str());
-        exiting_ = false;
         return;
     }
+    exiting_ = true;
     ct::Director::instance().replaceScene(next);
 }
 
@@ -545,6 +485,7 @@ void GameScene::visibleSizeChanged(ct::Size before, ct::Size now) {
     const float dx = now.width - before.width;
     if (gui_) gui_->followWidth(now.width);
     endPanel_.widthChanged(dx);
+    fast_.widthChanged(dx);
     // A room that fits stays centred; a followed view keeps itself within the room.
     camera_.widthChanged(dx);
     // The start spotlight's shade is cut to the screen: made again at the next frame.
@@ -568,72 +509,21 @@ void GameScene::CloseShading() {
 
 // ---- Input -----------------------------------------------------------------------------------
 
-ct::Vec2 GameScene::roomPoint(ct::Vec2 screen) const {
-    // Relative to the mouse, then into the room.
-    return mouse_->getMainActor()->convertToNodeSpace(screen) + mouse_->getPosition();
-}
-
 bool GameScene::touchesIgnored() const {
-    return pause_.paused() || tutorial_.shown() || mouse_->dying || mouse_->outOfPlay;
-}
-
-bool GameScene::onTouchBegan(const ct::Touch& touch) {
-    if (endPanel_.skipAllowed()) {
-        Exit();
-        return true;
-    }
-    if (touchesIgnored()) return true;
-    wasInTube_ = mouse_->inTube;
-    camera_.touchBegan();
-    const ct::Vec2 room = roomPoint(touch.location);
-    const float distance = Items::getDistance(room, mouse_->getPosition());
-    if (!mouse_->inTube && distance <= kDrawReach) {
-        panning_ = false;
-        if (distance < kDrawReach) {
-            if (shadingActive_) CloseShading();
-            camera_.drawBegins();
-            drawing_ = true;
-            mouse_->TouchedStart(room, mouse_->getPosition());
-        }
-        return true;
-    }
-    panning_ = true;
-    camera_.panBegins(touch.location);
-    return true;
-}
-
-void GameScene::onTouchMoved(const ct::Touch& touch) {
-    if (touchesIgnored()) return;
-    if (panning_) {
-        camera_.panMoves(touch.location);
-    } else if (drawing_) {
-        mouse_->TouchedMove(roomPoint(touch.location));
-    }
-}
-
-void GameScene::onTouchEnded(const ct::Touch& touch) {
-    if (touchesIgnored()) return;
-    const ct::Vec2 room = roomPoint(touch.location);
-    if (panning_ && wasInTube_) {
-        const ItemToucher who = mouseToucher();
-        for (Items* item : items_) {
-            if (item->TouchedEnd(room, who, map_.get())) camera_.backToMouse();
-        }
-    } else if (drawing_) {
-        mouse_->TouchedEnd(room);
-        camera_.afterStroke();
-    }
-    drawing_ = false;
+    const Mouse& mouse = cast_.mouse();
+    // While a second hint is up the mouse waits where it is (also inside its tube).
+    return pause_.paused() || tutorial_.shown() || tutorial_.secondShown() || mouse.dying || mouse.outOfPlay;
 }
 
 void GameScene::onKeyReleased(ct::KeyCode key) {
     const bool back = key == ct::KeyCode::Back;
     ct::tracef("VELL %d ", back ? kBackKeyCode : 100 + int(key));
     if (back && gui_) pause_.onBackKey(*gui_);
+    if (key == ct::KeyCode::F) fast_.toggle();
 }
 
 bool GameScene::pauseButtonReady() const {
-    return gui_ && PauseFlow::buttonReady(*gui_);
+    return gui_ && pause_.pausesFromBackground(*gui_);
 }
 
 void GameScene::pauseFromBackground() {
@@ -644,17 +534,20 @@ void GameScene::pauseFromBackground() {
 
 bool GameScene::roomToScreen(ct::Vec2 room, ct::Vec2& screen) const {
     if (!gameLayer_) return false;
-    screen = gameLayer_->convertToWorldSpace(room);
+    screen = camera_.fixed() ? gameLayer_->convertToWorldSpace(room) : camera_.roomToScreen(room);
     return true;
 }
 
 float GameScene::cellSize() const {
-    return map_ ? float(map_->tileSize) : 0.0f;
+    return cast_.hasMap() ? float(cast_.map().tileSize) : 0.0f;
 }
 
 ct::MenuItem* GameScene::replayButton(std::string_view name) const {
     if (name == "hint") return tutorial_.closeButton();
     if (name == "hint2") return tutorial_.closeButton2();
+    if (name == "retry") return endPanel_.retryButton();
+    if (name == "next") return endPanel_.nextButton();
+    if (name == "fast") return fast_.button();
     return gui_ ? gui_->button(name) : nullptr;
 }
 
@@ -663,9 +556,9 @@ void GameScene::updateRecord() {
     if (!entry) return;
     entry->score = gui_->score;
     entry->secondsElapsed = gui_->secondsElapsed;
-    entry->bigCheese[0] = mouse_->cheeseCount;
+    entry->bigCheese[0] = cast_.mouse().cheeseCount;
     entry->bigCheese[1] = rules_.bigCheeseTotal();
-    entry->smallCheese[0] = mouse_->crumbCount;
+    entry->smallCheese[0] = cast_.mouse().crumbCount;
     entry->smallCheese[1] = rules_.smallCheeseTotal();
     entry->deaths = rules_.deaths();
 }

@@ -15,12 +15,15 @@
 #include "Classes/hud/Gui.h"
 #include "Classes/items/Items.h"
 #include "Classes/level/TiledMap.h"
-#include "Classes/play/CharacterEffects.h"
 #include "Classes/play/EndPanel.h"
+#include "Classes/play/FastForward.h"
 #include "Classes/play/LevelCamera.h"
+#include "Classes/play/LevelCast.h"
+#include "Classes/play/LevelInput.h"
 #include "Classes/play/LevelRules.h"
 #include "Classes/play/PauseFlow.h"
 #include "Classes/play/PausesOnBackground.h"
+#include "Classes/play/PickupFlyers.h"
 #include "Classes/play/ReplayTarget.h"
 #include "Classes/play/StartShade.h"
 #include "Classes/play/Tutorial.h"
@@ -30,8 +33,6 @@
 
 class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarget {
   public:
-    // A touch this close to the mouse draws; farther away it drags the camera.
-    static constexpr float kDrawReach = 100;
     // Drawing order of the game layer's children.
     static constexpr int kRoomZ = -99999;
     static constexpr int kDotsZ = -99998;
@@ -51,17 +52,18 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
 
     void refreshGame();
     void performDeath();
+    void Restart();
     void StartExitAnim();
     void StopExitAnim();
     // The level is won: the result recorded and the end panel shown.
     void StartEndAnim();
     void Exit();
+    // The end panel's ways on: this level again, or the next one.
+    void Retry();
+    void Next();
     void CreateShadow(ct::Vec2 p);
     void CloseShading();
 
-    bool onTouchBegan(const ct::Touch& touch);
-    void onTouchMoved(const ct::Touch& touch);
-    void onTouchEnded(const ct::Touch& touch);
     void onKeyReleased(ct::KeyCode key);
 
     // The application went to the background.
@@ -74,13 +76,13 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     ct::MenuItem* replayButton(std::string_view name) const override;
 
     // What the level holds, for the solver, tests and benchmarks.
-    Mouse* mouse() const { return mouse_.get(); }
-    const TiledMap& map() const { return *map_; }
-    const std::vector<Items*>& items() const { return items_; }
-    Items* door() const { return door_; }
-    const std::vector<std::unique_ptr<Cat>>& cats() const { return cats_; }
-    const std::vector<std::unique_ptr<Cat>>& secondCats() const { return secondCats_; }
-    Cat* heroCat() const { return heroCat_.get(); }
+    Mouse* mouse() const { return cast_.mousePointer(); }
+    const TiledMap& map() const { return cast_.map(); }
+    const std::vector<Items*>& items() const { return cast_.items(); }
+    Items* door() const { return cast_.door(); }
+    const std::vector<std::unique_ptr<Cat>>& cats() const { return cast_.cats(); }
+    const std::vector<std::unique_ptr<Cat>>& secondCats() const { return cast_.secondCats(); }
+    Cat* heroCat() const { return cast_.heroCat(); }
     Gui* gui() const { return gui_.get(); }
     ct::Node* gameLayer() const { return gameLayer_.get(); }
     ct::Sprite* roomSprite() const { return roomSprite_.get(); }
@@ -95,8 +97,10 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     bool paused() const { return pause_.paused(); }
     bool tutorialShown() const { return tutorial_.shown(); }
     bool shadingActive() const { return shadingActive_; }
-    bool drawing() const { return drawing_; }
-    bool panning() const { return panning_; }
+    // The start spotlight comes up at the next frame (a touch before then is lost to it).
+    bool spotlightPending() const { return shadowPending_; }
+    bool drawing() const { return input_.drawing(); }
+    bool panning() const { return input_.panning(); }
 
     int world() const { return world_; }
     int level() const { return level_; }
@@ -106,17 +110,11 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
   private:
     GameScene() = default;
     bool setUpLevel();
-    void makeCats();
-    void makeCat(std::vector<std::unique_ptr<Cat>>& into, std::unique_ptr<Cat>* single, int kind,
-                 const AstarNode& cell);
-    void addDebugOverlay();
     // The end panel, the hint balloons and the shade, then the hint or the shading intro.
     void buildOverlays();
-    template <class F>
-    void forEachCat(F&& f);
-    void holdAll(bool hold);
 
     // The loop's steps.
+    void step(float dt);
     bool spotlightOrHint();
     void keepDrawingOrder();
     bool exitReached();
@@ -127,48 +125,46 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void stepCharacters(float dt);
     void stepItems(float dt);
 
+    void addSight();
     void placeIndicator(Cat& cat);
-    ct::Vec2 roomPoint(ct::Vec2 screen) const;
     ct::Vec2 screenPositionOf(const ct::Node* node) const;
-    ItemToucher mouseToucher();
     void killedBy(const char* cause);
     void updateRecord();
     bool touchesIgnored() const;
+    // The mouse walks its route and play runs (fast play may go on).
+    bool walkingInPlay() const;
+    void leaveFor(const ct::RefPtr<ct::Scene>& next);
 
-    // Declared in the order they must die in reverse: the characters before the map they
-    // walk on, what refers to a character before it.
-    std::unique_ptr<TiledMap> map_;
-    std::vector<std::unique_ptr<Items>> ownedItems_;
-    std::vector<Items*> items_;  // creation order, the door last
-    Items* door_ = nullptr;
-    std::vector<std::unique_ptr<Cat>> cats_;        // black cats
-    std::vector<std::unique_ptr<Cat>> secondCats_;  // robot kittens
-    std::unique_ptr<Cat> heroCat_;                  // null when the level has none
-    std::unique_ptr<Mouse> mouse_;
-    std::unique_ptr<MouseEffects> mouseEffects_;
-    std::vector<CatEffects> catEffects_;  // in the item tests' order: hero, cats, second cats
-    std::unique_ptr<LoggedWalker> walker_;
+    // Declared in the order they must die in reverse: the parts and the HUD before the map,
+    // items and characters they act on.
+    LevelCast cast_;
     std::unique_ptr<Gui> gui_;
 
     LevelRules rules_;
     LevelCamera camera_;
     Tutorial tutorial_;
     EndPanel endPanel_;
-    PauseFlow pause_{[this](bool hold) { holdAll(hold); }};
+    PauseFlow pause_{[this](bool hold) { cast_.hold(hold); }};
+    PickupFlyers flyers_;
+    FastForward fast_;
+    LevelInput input_{cast_,
+                      camera_,
+                      {[this] {
+                           if (!endPanel_.skipAllowed()) return false;
+                           Exit();
+                           return true;
+                       },
+                       [this] { return touchesIgnored(); },
+                       [this] {
+                           if (shadingActive_) CloseShading();
+                       }}};
 
     ct::RefPtr<ct::Node> gameLayer_;
     ct::RefPtr<ct::Sprite> roomSprite_;
-    ct::RefPtr<ct::Sprite> cheeseFlyer_;
-    ct::RefPtr<ct::Label> timeFlyer_;
     // The start spotlight.
     ct::RefPtr<StartShade> shadeLayer_;
     bool shadowPending_ = false;
     bool shadingActive_ = false;
-
-    // The touch under way.
-    bool wasInTube_ = false;
-    bool drawing_ = false;
-    bool panning_ = false;
 
     std::string levelName_;
     std::string font_;

@@ -24,8 +24,69 @@ void LevelCamera::setUp(ct::Node& layer, ct::Size room, int halfTile, ct::Node& 
     target_ = ct::Node::create();
     target_->setPosition(mousePosition_());
     layer.addChild(target_);
+    mouseNode_ = ct::RefPtr<ct::Node>(&mouseNode);
+    // The whole room first, then closer to the mouse; the follow centres the room meanwhile.
+    // The whole room between the HUD's top line and the pause button's row.
+    fit_ = std::min({1.0f, win.width / room.width, (win.height - 2 * kHudBand) / room.height});
+    zoom_ = fit_;
+    overview_ = true;
+    layer.setScale(fit_);
+    overviewShow_ = ct::sequence(ct::DelayTime::create(kOverviewSeconds),
+                                 ct::ScaleTo::create(kZoomInSeconds, 1.0f), ct::CallFunc::create([this] {
+                                     overview_ = false;
+                                     zoom_ = 1;
+                                 }));
+    layer.runAction(overviewShow_);
     layer.runAction(ct::Follow::create(&mouseNode, ct::Rect(-h, -h, followWidth_, followHeight_)));
     followsMouseNode_ = true;
+}
+
+void LevelCamera::endOverview() {
+    if (!overview_) return;
+    overview_ = false;
+    layer_->stopAction(overviewShow_.get());
+    zoom_ = 1;
+    layer_->setScale(1);
+    // Where the view would stand at 1:1 now.
+    if (followsMouseNode_) {
+        const float h = float(halfTile_);
+        layer_->stopAllActions();
+        layer_->runAction(
+            ct::Follow::create(mouseNode_.get(), ct::Rect(-h, -h, followWidth_, followHeight_)));
+    }
+}
+
+ct::Vec2 LevelCamera::roomToScreen(ct::Vec2 room) const {
+    if (!overview_) return layer_->convertToWorldSpace(room);
+    const float h = float(halfTile_);
+    return ct::Follow::placement(mouseNode_->position(), ct::Rect(-h, -h, followWidth_, followHeight_), 1) +
+           room;
+}
+
+void LevelCamera::zoomBy(float factor) {
+    if (fixed_) return;
+    if (overview_) {
+        overview_ = false;
+        layer_->stopAction(overviewShow_.get());
+        zoom_ = layer_->scaleX();
+    }
+    setZoom(std::clamp(zoom_ * factor, fit_, 1.0f));
+}
+
+// The room point at the screen's centre stays there; the view keeps within the room.
+void LevelCamera::setZoom(float zoom) {
+    const ct::Size win = ct::Director::instance().winSize();
+    const ct::Vec2 half{win.width / 2, win.height / 2};
+    const ct::Vec2 centre = (half - layer_->position()) * (1 / zoom_);
+    zoom_ = zoom;
+    layer_->setScale(zoom);
+    const float h = float(halfTile_);
+    auto clampAxis = [](float v, float low, float high) {
+        return low > high ? (low + high) * 0.5f : std::clamp(v, low, high);
+    };
+    const ct::Vec2 p = half - centre * zoom;
+    layer_->setPosition(clampAxis(p.x, win.width - (followWidth_ - h) * zoom, h * zoom),
+                        clampAxis(p.y, win.height - (followHeight_ - h) * zoom, h * zoom));
 }
 
 void LevelCamera::startFollow() {
@@ -43,12 +104,15 @@ ct::Vec2 LevelCamera::withinView(ct::Vec2 target) const {
     auto clampAxis = [](float v, float low, float high) {
         return low > high ? (low + high) * 0.5f : std::clamp(v, low, high);
     };
-    return {clampAxis(target.x, -h + visible.width / 2, -h + followWidth_ - visible.width / 2),
-            clampAxis(target.y, -h + visible.height / 2, -h + followHeight_ - visible.height / 2)};
+    const float halfWidth = visible.width / 2 / zoom_, halfHeight = visible.height / 2 / zoom_;
+    return {clampAxis(target.x, -h + halfWidth, -h + followWidth_ - halfWidth),
+            clampAxis(target.y, -h + halfHeight, -h + followHeight_ - halfHeight)};
 }
 
 void LevelCamera::touchBegan() {
-    if (layer_) layer_->stopAllActions();
+    if (!layer_) return;
+    endOverview();
+    layer_->stopAllActions();
 }
 
 void LevelCamera::drawBegins() {
@@ -67,7 +131,7 @@ void LevelCamera::panBegins(ct::Vec2 screen) {
 
 void LevelCamera::panMoves(ct::Vec2 screen) {
     if (fixed_) return;
-    target_->setPosition(withinView(target_->position() + (panTouch_ - screen)));
+    target_->setPosition(withinView(target_->position() + (panTouch_ - screen) * (1 / zoom_)));
     panTouch_ = screen;
 }
 

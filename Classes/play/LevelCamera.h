@@ -1,7 +1,9 @@
 #pragma once
 // Where the level's view looks. A room that fits on the screen stays fixed and centred;
-// a bigger one follows an invisible target node that chases the mouse in half-second hops,
-// goes to the door for its show, and follows the finger while the player drags the view.
+// a bigger one opens with the whole room in view, then follows an invisible target node
+// that chases the mouse in half-second hops, goes to the door for its show, and follows the
+// finger while the player drags the view. The wheel or a pinch zooms between the whole
+// room and 1:1.
 #include <functional>
 
 #include "engine/scene/Node.h"
@@ -9,6 +11,10 @@
 class LevelCamera {
   public:
     static constexpr double kHop = 0.5;
+    static constexpr double kOverviewSeconds = 2;
+    static constexpr double kZoomInSeconds = 0.5;
+    // The top and bottom bands the HUD takes; the whole room shows between them.
+    static constexpr float kHudBand = 100;
 
     // `layer` holds the room with its corner half a tile left of and below its origin.
     void setUp(ct::Node& layer, ct::Size room, int halfTile, ct::Node& mouseNode,
@@ -18,6 +24,16 @@ class LevelCamera {
     bool fixed() const { return fixed_; }
     float followWidth() const { return followWidth_; }
     float followHeight() const { return followHeight_; }
+    // The whole room is in view at the start; the first touch ends it at once.
+    bool overview() const { return overview_; }
+    // The view's scale: 1 is 1:1; the whole room fits at the smallest.
+    float zoom() const { return zoom_; }
+    float smallestZoom() const { return fit_; }
+    // The wheel or a pinch: closer above 1, farther below, about the screen's centre.
+    void zoomBy(float factor);
+    // A room point on the screen as touches read it: during the overview, where the 1:1
+    // view that the first touch brings will show it.
+    ct::Vec2 roomToScreen(ct::Vec2 room) const;
 
     // A touch came down: the layer's own movement stops (also for a fixed room).
     void touchBegan();
@@ -40,14 +56,21 @@ class LevelCamera {
 
   private:
     void startFollow();
+    void endOverview();
+    void setZoom(float zoom);
     ct::Vec2 withinView(ct::Vec2 target) const;
 
     ct::RefPtr<ct::Node> layer_;
     ct::RefPtr<ct::Node> target_;  // null for a fixed room
+    ct::RefPtr<ct::Node> mouseNode_;
+    ct::RefPtr<ct::Action> overviewShow_;
     std::function<ct::Vec2()> mousePosition_;
     ct::Vec2 panTouch_;
     float followWidth_ = 0, followHeight_ = 0;
     int halfTile_ = 0;
+    float fit_ = 1;  // the scale that shows the whole room
+    float zoom_ = 1;
+    bool overview_ = false;
     bool fixed_ = false;
     bool followsMouseNode_ = false;  // the follow action holds the mouse, not the target
 };

@@ -36,11 +36,32 @@ bool PauseFlow::buttonReady(const Gui& gui) {
 }
 
 void PauseFlow::fromBackground(Gui& gui) {
+    if (showing_) {
+        pauseWanted_ = true;
+        return;
+    }
     gui.Pause();
 }
 
+void PauseFlow::beginShow(Gui& gui) {
+    showing_ = true;
+    if (gui.pauseButtonMenu) gui.pauseButtonMenu->setEnabled(false);
+}
+
 void PauseFlow::resumeAfterShow(Gui& gui) {
+    showing_ = false;
+    if (pauseWanted_) {
+        // The characters stay held; the pause overlay comes up as if the button was pressed.
+        pauseWanted_ = false;
+        gui.Pause();
+        return;
+    }
     gui.ResumeGame();
     paused_ = false;
     hold_(false);
+}
+
+void PauseFlow::endOfLevel(Gui& gui) {
+    if (gui.pauseButtonMenu) gui.pauseButtonMenu->setEnabled(false);
+    if (gui.pauseMenu) gui.pauseMenu->setEnabled(false);
 }

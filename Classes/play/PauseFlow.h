@@ -22,12 +22,23 @@ class PauseFlow {
     void onBackKey(Gui& gui);
     // The pause button could be pressed now.
     static bool buttonReady(const Gui& gui);
+    // Going to the background pauses the level; during a show it pauses once the show ends.
     void fromBackground(Gui& gui);
+    // The level will pause from the background now (also during a show).
+    bool pausesFromBackground(const Gui& gui) const { return showing_ || buttonReady(gui); }
 
-    // A show that held play ended: the HUD and the characters go on.
+    // A show holds play (the door's show, a hint): no pause until it ends.
+    void beginShow(Gui& gui);
+    bool showing() const { return showing_; }
+    // The show ended: the HUD and the characters go on, or the level pauses when the
+    // player asked for it meanwhile.
     void resumeAfterShow(Gui& gui);
+    // The level is won: its pause button and overlay take no more taps.
+    static void endOfLevel(Gui& gui);
 
   private:
     std::function<void(bool)> hold_;
     bool paused_ = false;
+    bool showing_ = false;
+    bool pauseWanted_ = false;  // the background came during a show
 };

@@ -75,8 +75,13 @@ bool ReplayPlayer::deliver(std::uint64_t frame) {
         using Type = ReplayEvent::Type;
         if (e.type == Type::End) return false;
         if (e.type == Type::Key) {
-            input.keyPressed(ct::KeyCode::Back);
-            input.keyReleased(ct::KeyCode::Back);
+            const ct::KeyCode key = e.button == "f" ? ct::KeyCode::F : ct::KeyCode::Back;
+            input.keyPressed(key);
+            input.keyReleased(key);
+            continue;
+        }
+        if (e.type == Type::Zoom) {
+            input.zoom(e.x);
             continue;
         }
         ct::Vec2 at;

@@ -17,6 +17,9 @@ class ReplayRecorder {
 
     // Creates the file; false with `error` set when it cannot be written.
     bool open(const std::string& path, std::string& error);
+    // Why writing the record failed (the first failure: a full disk, a closed pipe), or
+    // empty while every line and the close went through.
+    const std::string& failure() const { return failure_; }
     // Starts hearing the engine's input (touch and key observers of the dispatcher).
     void attach(ct::EventDispatcher& input);
     void detach(ct::EventDispatcher& input);
@@ -28,5 +31,10 @@ class ReplayRecorder {
     void close();
 
   private:
+    // Notes the first failed write or close, by the step and the system's reason.
+    void check(bool ok, const char* step);
+
     std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string failure_;
 };

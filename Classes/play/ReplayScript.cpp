@@ -112,7 +112,8 @@ struct LineParser {
 }  // namespace
 
 bool ReplayScript::isLevelButton(std::string_view name) {
-    for (const char* known : {"pause", "play", "soundOn", "soundOff", "exit", "yes", "no", "hint", "hint2"}) {
+    for (const char* known : {"pause", "play", "soundOn", "soundOff", "exit", "yes", "no", "hint", "hint2",
+                              "restart", "retry", "next", "fast"}) {
         if (name == known) return true;
     }
     return false;
@@ -189,7 +190,12 @@ std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std
             e.type = ReplayEvent::Type::Key;
             if (p.at >= p.w.size()) return bad("missing key name");
             const std::string_view key = p.w[p.at++];
-            if (key != "back") return bad("unknown key '" + std::string(key) + "' (only back)");
+            if (key != "back" && key != "f") return bad("unknown key '" + std::string(key) + "' (back or f)");
+            e.button = std::string(key);
+        } else if (verb == "zoom") {
+            e.type = ReplayEvent::Type::Zoom;
+            if (!p.number("FACTOR", e.x)) return bad(p.reason);
+            if (!(e.x >= 0.1f && e.x <= 10)) return bad("zoom factor out of range (0.1 to 10)");
         } else if (verb == "end") {
             e.type = ReplayEvent::Type::End;
         } else {

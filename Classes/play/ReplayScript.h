@@ -7,7 +7,8 @@
 //   FRAME down|move|up cell C R        the centre of cell (C, R) of the level, likewise
 //   FRAME tap X Y | tap room X Y | tap cell C R   down at FRAME, up at FRAME + 1
 //   FRAME tap button NAME              the centre of the named button at that frame
-//   FRAME key back                     the device's back key
+//   FRAME key back | key f             the device's back key, the key F (fast play)
+//   FRAME zoom FACTOR                  the wheel or a pinch: above 1 closer, below 1 farther
 //   FRAME end                          the run ends before this frame
 //
 // FRAME counts frames from the first frame of the first scene; frames never go back.
@@ -19,7 +20,7 @@
 #include <vector>
 
 struct ReplayEvent {
-    enum class Type { Down, Move, Up, Tap, Key, End };
+    enum class Type { Down, Move, Up, Tap, Key, Zoom, End };
     enum class Space { Screen, Room, Cell, Button };
 
     std::uint64_t frame = 0;
@@ -27,7 +28,7 @@ struct ReplayEvent {
     Space space = Space::Screen;
     float x = 0;
     float y = 0;
-    std::string button;  // Space::Button
+    std::string button;  // Space::Button; the key's name (Type::Key)
     int line = 0;        // where it stands in the file, for messages
 };
 

@@ -1,8 +1,11 @@
 #include "Classes/play/RunLog.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/Frame.h"
+#include "engine/files/FileUtils.h"
 
 RunLog& RunLog::instance() {
     static RunLog log;
@@ -128,18 +131,16 @@ std::string RunLog::toJson(std::uint64_t frames) const {
 bool RunLog::write(const std::string& path, std::uint64_t frames, std::string& error) const {
     const std::string json = toJson(frames);
     if (path == "-") {
-        std::fwrite(json.data(), 1, json.size(), stdout);
-        std::fflush(stdout);
+        if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
+            error = std::string("crumbtrail: cannot write the result to standard output: ") +
+                    std::strerror(errno);
+            return false;
+        }
         return true;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "crumbtrail: cannot write the result file '" + path + "'";
-        return false;
-    }
-    const bool ok = std::fwrite(json.data(), 1, json.size(), f) == json.size();
-    if (std::fclose(f) != 0 || !ok) {
-        error = "crumbtrail: could not finish the result file '" + path + "'";
+    std::string why;
+    if (!ct::writeWholeFile(path, json, why)) {
+        error = "crumbtrail: the result file '" + path + "' " + why;
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "Classes/text/Language.h"
 #include "Classes/text/LocalizedText.h"
+#include "engine/core/AssetStats.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileUtils.h"
 
@@ -59,6 +60,7 @@ void reportOnce(TextTable& table, const char* fileName, const char* problem) {
     if (table.failedFile == fileName) return;
     table.failedFile = fileName;
     ct::logf("VELL LocalizedString: %s %s; texts show their keys", fileName, problem);
+    ct::noteMissingAsset("text", fileName, problem);
 }
 
 void loadTable(TextTable& table, const char* fileName) {

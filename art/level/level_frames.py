@@ -432,6 +432,7 @@ def effect_frames():
 
 BUTTONS = (("Pause", "sym_pause", None), ("Play", "sym_play", None), ("SoundON", "sym_sound_on", None),
            ("SoundOFF", "sym_sound_off", None), ("EXIT", "sym_exit", None),
+           ("Restart", "sym_restart", None), ("Next", "sym_next", None), ("Fast", "sym_fast", None),
            ("YES", "sym_yes", ("#4caf50", "#8fd694", "#2e7d32")), ("NO", "sym_no", ("#d8433a", "#f08a7a", "#8e2a24")))
 
 

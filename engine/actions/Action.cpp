@@ -258,17 +258,22 @@ void Follow::startWithTarget(Node* target) {
 
 void Follow::step(float) {
     if (!target_ || !followed_) return;
+    target_->setPosition(placement(followed_->position(), bounds_, target_->scaleX()));
+}
+
+Vec2 Follow::placement(Vec2 followed, Rect bounds, float scale) {
     const Size visible = Director::instance().winSize();
     const Vec2 half{visible.width * 0.5f, visible.height * 0.5f};
-    Vec2 p = half - followed_->position();
-    if (bounds_.size.width > 0 || bounds_.size.height > 0) {
+    // A scaled target (a zoomed view) shows the followed node and the bounds at its scale.
+    Vec2 p = half - followed * scale;
+    if (bounds.size.width > 0 || bounds.size.height > 0) {
         // The target may move between these limits without showing anything outside bounds.
-        const float minX = visible.width - bounds_.maxX(), maxX = -bounds_.minX();
-        const float minY = visible.height - bounds_.maxY(), maxY = -bounds_.minY();
+        const float minX = visible.width - bounds.maxX() * scale, maxX = -bounds.minX() * scale;
+        const float minY = visible.height - bounds.maxY() * scale, maxY = -bounds.minY() * scale;
         p.x = minX > maxX ? (minX + maxX) * 0.5f : std::clamp(p.x, minX, maxX);
         p.y = minY > maxY ? (minY + maxY) * 0.5f : std::clamp(p.y, minY, maxY);
     }
-    target_->setPosition(p);
+    return p;
 }
 
 }  // namespace ct

@@ -262,6 +262,8 @@ class Follow : public Action {
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    // Where a target at `scale` stands to show the point `followed` within `bounds`.
+    static Vec2 placement(Vec2 followed, Rect bounds, float scale);
 
   private:
     Follow(Node* followed, Rect bounds) : followed_(followed), bounds_(bounds) {}

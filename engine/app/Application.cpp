@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Log.h"
 #ifdef __EMSCRIPTEN__
@@ -36,12 +37,17 @@ int Application::run(const RunOptions& options) {
     std::int64_t done = 0;
     int status = 0;
     bool lastDrawn = false;
+    int sinceDrawn = 0;
     while (!director.shouldQuit() && (options.frames < 0 || done < options.frames)) {
         setCurrentFrame(director.frames());
+        Audio::instance().poll();  // takes up a sound device opened in the background
         if (options.beforeFrame && !options.beforeFrame(director.frames())) break;
         const bool every = options.screenshotEvery > 0 && done % options.screenshotEvery == 0;
         const bool last = options.frames >= 0 && done + 1 == options.frames && !options.screenshot.empty();
-        director.setSkipDrawing(headless && !every && !last);
+        // In fast play only the last of each group of steps is drawn and waited for.
+        const bool shown = ++sinceDrawn >= director.stepsPerDraw();
+        if (shown) sinceDrawn = 0;
+        director.setSkipDrawing((headless || !shown) && !every && !last);
         director.step();
         lastDrawn = !director.skipsDrawing() && director.isAnimating();
         if (every && !options.screenshotDir.empty()) {
@@ -50,7 +56,7 @@ int Application::run(const RunOptions& options) {
             if (!director.saveScreenshot(options.screenshotDir + name)) status = 1;
         }
         ++done;
-        if (!headless) {
+        if (!headless && shown) {
             // Fixed steps at the frame interval; never faster, and no catch-up bursts.
             next += frameTicks;
             const std::uint64_t now = SDL_GetPerformanceCounter();

@@ -189,7 +189,6 @@ std::unique_ptr<Backend> createWindowBackend(const std::string& title, const std
         logf("browser: SDL video could not start: %s", SDL_GetError());
         return nullptr;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // Keys the game does not use (F5, F12, Ctrl+R) stay the browser's.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -208,6 +207,12 @@ std::unique_ptr<Backend> createWindowBackend(const std::string& title, const std
         logf("browser: no renderer: %s", SDL_GetError());
         SDL_DestroyWindow(window);
         return nullptr;
+    }
+    // Smooth scaling where WebGL does it; drawn in software, pictures scale as the desktop's
+    // headless frames do (and cheaply).
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE)) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     }
     return std::make_unique<BrowserBackend>(window, renderer);
 }

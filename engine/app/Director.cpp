@@ -37,6 +37,7 @@ bool Director::init(const DirectorConfig& config) {
                                : createWindowBackend(config.title, config.icon, config.width, config.height,
                                                      config.fullscreen);
     if (!backend_) return false;
+    staysInForeground_ = config.staysInForeground;
     renderer_ = std::make_unique<Renderer>(backend_->renderer());
     Renderer::setCurrent(renderer_.get());
     updateProjection();
@@ -224,15 +225,16 @@ bool Director::saveScreenshot(const std::string& path) {
         logf("screenshot: could not read the frame");
         return false;
     }
-    if (IMG_SavePNG(image.surface(), path.c_str()) != 0) {
-        logf("screenshot: could not write '%s': %s", path.c_str(), IMG_GetError());
+    std::string why;
+    if (!image.savePng(path, &why)) {
+        logf("screenshot: could not write '%s': it %s", path.c_str(), why.c_str());
         return false;
     }
     return true;
 }
 
 void Director::enterBackground() {
-    if (inBackground_) return;
+    if (inBackground_ || staysInForeground_) return;
     inBackground_ = true;
     if (onEnterBackground) onEnterBackground();
 }

@@ -28,6 +28,9 @@ struct DirectorConfig {
     bool fullscreen = false;
     std::string title;
     std::string icon;  // picture file shown as the window's icon; empty: none
+    // Losing focus or being minimised does not send the game to the background: a replay
+    // (or a record of one) then runs the same whether its window has focus or not.
+    bool staysInForeground = false;
 };
 
 class Director {
@@ -75,6 +78,10 @@ class Director {
     // Frames are updated but not drawn (headless runs that save no picture of them).
     void setSkipDrawing(bool skip) { skipDrawing_ = skip; }
     bool skipsDrawing() const { return skipDrawing_; }
+    // Fast play: this many fixed steps for each frame drawn and waited for (1: every step).
+    // The steps keep their length, so a run ends the same at any speed.
+    void setStepsPerDraw(int steps) { stepsPerDraw_ = steps < 1 ? 1 : steps; }
+    int stepsPerDraw() const { return stepsPerDraw_; }
     // Brings the input order up to date when the last frame was not drawn.
     void refreshInputOrder();
 
@@ -132,7 +139,9 @@ class Director {
     bool animating_ = true;
     bool quit_ = false;
     bool inBackground_ = false;
+    bool staysInForeground_ = false;
     bool skipDrawing_ = false;
+    int stepsPerDraw_ = 1;
     bool inputOrderStale_ = true;  // nothing drawn yet
 };
 

@@ -14,6 +14,12 @@ bool startPlatform(bool headless, std::string& error) {
 }
 
 void stopPlatform() {
+    // Sound left open for the exit (Audio::leave) goes with the process: shutting SDL's
+    // audio down would wait for the audio thread to play out its buffer.
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~Uint32(SDL_INIT_AUDIO));
+        return;
+    }
     SDL_Quit();
 }
 

@@ -2,7 +2,9 @@
 // fingers become touches; Esc and the AC Back key are the back key; F11 and Alt+Enter
 // toggle full screen; losing focus or minimising sends the game to the background.
 #include <SDL.h>
+
 #include <SDL_image.h>
+#include <cmath>
 
 #include "engine/app/Backend.h"
 #include "engine/app/Director.h"
@@ -13,6 +15,9 @@
 
 namespace ct {
 namespace {
+
+constexpr float kWheelStep = 1.1f;  // one notch of the wheel
+constexpr float kPinchGain = 3.0f;  // a pinch across a third of the screen doubles the zoom
 
 KeyCode keyCodeOf(SDL_Keycode key) {
     switch (key) {
@@ -29,6 +34,8 @@ KeyCode keyCodeOf(SDL_Keycode key) {
             return KeyCode::Down;
         case SDLK_RETURN:
             return KeyCode::Enter;
+        case SDLK_f:
+            return KeyCode::F;
         case SDLK_SPACE:
             return KeyCode::Space;
         case SDLK_F3:
@@ -104,6 +111,15 @@ class WindowBackend final : public Backend {
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                         input.touchEnded(0, toDesign(director, e.button.x, e.button.y));
+                    }
+                    break;
+                case SDL_MOUSEWHEEL:
+                    if (e.wheel.y != 0) input.zoom(std::pow(kWheelStep, float(e.wheel.y)));
+                    break;
+                case SDL_MULTIGESTURE:
+                    // Two fingers apart or together: the distance's change, screen-relative.
+                    if (e.mgesture.numFingers == 2 && e.mgesture.dDist != 0) {
+                        input.zoom(1.0f + e.mgesture.dDist * kPinchGain);
                     }
                     break;
                 case SDL_FINGERDOWN:

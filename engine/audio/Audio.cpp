@@ -5,9 +5,18 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
+
+#include "engine/audio/MusicFormat.h"
 
 #include "engine/core/AssetStats.h"
 #include "engine/core/Frame.h"
@@ -35,8 +44,7 @@ struct MixerLibrary {
     int (*Volume)(int, int) = nullptr;
     Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
     void (*FreeChunk)(Mix_Chunk*) = nullptr;
-    Mix_Music* (*LoadMUS)(const char*) = nullptr;
-    Mix_Music* (*LoadMUS_RW)(SDL_RWops*, int) = nullptr;
+    Mix_Music* (*LoadMUSType_RW)(SDL_RWops*, Mix_MusicType, int) = nullptr;
     void (*FreeMusic)(Mix_Music*) = nullptr;
     int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
     int (*HaltChannel)(int) = nullptr;
@@ -47,6 +55,7 @@ struct MixerLibrary {
     void (*PauseMusic)() = nullptr;
     void (*ResumeMusic)() = nullptr;
     int (*PlayingMusic)() = nullptr;
+    void (*SetPostMix)(void (*)(void*, Uint8*, int), void*) = nullptr;
     bool loaded = false;
     bool tried = false;
 
@@ -64,8 +73,7 @@ struct MixerLibrary {
         Volume = &Mix_Volume;
         LoadWAV_RW = &Mix_LoadWAV_RW;
         FreeChunk = &Mix_FreeChunk;
-        LoadMUS = &Mix_LoadMUS;
-        LoadMUS_RW = &Mix_LoadMUS_RW;
+        LoadMUSType_RW = &Mix_LoadMUSType_RW;
         FreeMusic = &Mix_FreeMusic;
         PlayChannelTimed = &Mix_PlayChannelTimed;
         HaltChannel = &Mix_HaltChannel;
@@ -76,6 +84,7 @@ struct MixerLibrary {
         PauseMusic = &Mix_PauseMusic;
         ResumeMusic = &Mix_ResumeMusic;
         PlayingMusic = &Mix_PlayingMusic;
+        SetPostMix = &Mix_SetPostMix;
         loaded = true;
         return loaded;
 #else
@@ -86,7 +95,7 @@ struct MixerLibrary {
         }
         bool all = true;
         auto find = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)> >(dlsym(library, name));
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
             all = all && function != nullptr;
         };
         find(Init, "Mix_Init");
@@ -97,8 +106,8 @@ struct MixerLibrary {
         find(Volume, "Mix_Volume");
         find(LoadWAV_RW, "Mix_LoadWAV_RW");
         find(FreeChunk, "Mix_FreeChunk");
-        find(LoadMUS, "Mix_LoadMUS");
-        find(LoadMUS_RW, "Mix_LoadMUS_RW");
+        find(LoadMUSType_RW, "Mix_LoadMUSType_RW");
+        find(SetPostMix, "Mix_SetPostMix");
         find(FreeMusic, "Mix_FreeMusic");
         find(PlayChannelTimed, "Mix_PlayChannelTimed");
         find(HaltChannel, "Mix_HaltChannel");
@@ -119,6 +128,86 @@ struct MixerLibrary {
 MixerLibrary& mixer() {
     static MixerLibrary library;
     return library;
+}
+
+// How long a call into the mixer's music may take before the mixer counts as stuck: a
+// normal one waits at most for one audio buffer (23 ms).
+constexpr auto kMixerPatience = std::chrono::milliseconds(750);
+
+// Runs calls into the mixer on a thread of its own and waits for each a bounded time.
+// Halting or starting music takes the audio lock, which a decoder stuck inside the audio
+// callback never gives back; a call that does not come back in time marks the mixer as
+// stuck, and the game plays on silent instead of freezing. The thread is detached and its
+// state shared, so that even a call that never returns costs nothing at exit.
+class MixerWatchdog {
+  public:
+    // False when the call did not come back in time (or an earlier one still has not).
+    bool run(std::function<void()> call) {
+#ifdef __EMSCRIPTEN__
+        // A web page's mixer runs on the page's own thread between frames: nothing to wait for.
+        call();
+        return true;
+#else
+        if (!shared_) {
+            shared_ = std::make_shared<Shared>();
+            std::thread([state = shared_] { serve(*state); }).detach();
+        }
+        std::unique_lock lock(shared_->mutex);
+        if (shared_->busy) return false;
+        shared_->task = std::move(call);
+        shared_->busy = true;
+        shared_->wake.notify_all();
+        return shared_->wake.wait_for(lock, kMixerPatience, [&] { return !shared_->busy; });
+#endif
+    }
+    // Waits, a bounded time, for a call that did not come back; true when none is pending.
+    bool settle() {
+        if (!shared_) return true;
+        std::unique_lock lock(shared_->mutex);
+        return shared_->wake.wait_for(lock, kMixerPatience, [&] { return !shared_->busy; });
+    }
+
+  private:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::function<void()> task;
+        bool busy = false;
+    };
+    static void serve(Shared& state) {
+        std::unique_lock lock(state.mutex);
+        for (;;) {
+            state.wake.wait(lock, [&] { return state.task != nullptr; });
+            std::function<void()> task = std::move(state.task);
+            state.task = nullptr;
+            lock.unlock();
+            task();
+            lock.lock();
+            state.busy = false;
+            state.wake.notify_all();
+        }
+    }
+    std::shared_ptr<Shared> shared_;
+};
+
+MixerWatchdog& watchdog() {
+    static auto* guard = new MixerWatchdog();  // never destroyed: its thread may outlive main
+    return *guard;
+}
+
+// Holds the mixing thread after each buffer while set; tests use it to stand for a decoder
+// that never returns.
+std::atomic<bool> mixingStalled{false};
+
+// Music bytes a stuck mixer may still read: kept to the end of the process.
+void keepFromStuckMixer(std::vector<std::uint8_t>& bytes) {
+    static auto* kept = new std::vector<std::vector<std::uint8_t>>();
+    if (!bytes.empty()) kept->push_back(std::move(bytes));
+    bytes.clear();
+}
+
+void afterMix(void*, Uint8*, int) {
+    while (mixingStalled.load()) SDL_Delay(5);
 }
 
 int mixerVolume(float volume) {
@@ -184,49 +273,202 @@ Audio& Audio::instance() {
     return audio;
 }
 
+// The device opened on a worker thread, and the effects decoded there meanwhile. The worker
+// touches nothing of the Audio but this; what it would log is kept for the main thread.
+struct Audio::Opening {
+    struct Decoded {
+        std::string name;
+        std::string path;
+        Effect effect;
+        std::string problem;
+    };
+    std::mutex mutex;
+    std::vector<std::string> waiting;  // effects to decode once the device is open
+    std::vector<Decoded> decoded;
+    std::vector<std::string> log;
+    bool opened = false;
+    bool done = false;
+    std::thread worker;
+};
+
 Audio::Audio() {
     events_.reserve(kMaxEvents);
 }
 
 Audio::~Audio() {
-    shutdown();
+    // After leave() or a stuck decoder the device stays open to the end: closing it here
+    // would wait after all.
+    if (!left_ && !stuck_) shutdown();
+}
+
+void Audio::stallMixingForTest(bool stalled) {
+    mixingStalled.store(stalled);
+}
+
+bool Audio::openDevice(std::vector<std::string>& log) {
+    if (!mixer().load()) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log.push_back(std::string("Audio: no audio device (") + SDL_GetError() + "); sound stays silent");
+        return false;
+    }
+    mixer().Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (mixer().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log.push_back(std::string("Audio: cannot open the audio device (") + SDL_GetError() +
+                      "); sound stays silent");
+        mixer().Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    mixer().AllocateChannels(kChannels);
+    mixer().SetPostMix(afterMix, nullptr);
+    return true;
 }
 
 void Audio::init(bool headless) {
     shutdown();
     if (headless) return;
-    if (!mixer().load()) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logf("Audio: no audio device (%s); sound stays silent", SDL_GetError());
-        return;
-    }
-    mixer().Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (mixer().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logf("Audio: cannot open the audio device (%s); sound stays silent", SDL_GetError());
-        mixer().Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    mixer().AllocateChannels(kChannels);
+    std::vector<std::string> log;
+    device_ = mixerOpen_ = openDevice(log);
+    for (const std::string& line : log) logLine(line);
+    if (!device_) return;
     channelIds_.assign(kChannels, 0);
     mixer().Volume(-1, mixerVolume(volume_));
-    device_ = true;
+}
+
+void Audio::initInBackground() {
+#ifdef __EMSCRIPTEN__
+    init(false);  // no worker threads in a web page; its sound wakes with the first touch anyway
+#else
+    shutdown();
+    opening_ = std::make_unique<Opening>();
+    Opening* opening = opening_.get();
+    opening->worker = std::thread([opening] {
+        std::vector<std::string> log;
+        const bool opened = openDevice(log);
+        std::unique_lock lock(opening->mutex);
+        opening->opened = opened;
+        opening->log = std::move(log);
+        // Effects asked for meanwhile, and while these decode, are decoded here.
+        while (opened && !opening->waiting.empty()) {
+            Opening::Decoded item;
+            item.name = std::move(opening->waiting.back());
+            opening->waiting.pop_back();
+            lock.unlock();
+            item.path = FileUtils::instance().fullPath(item.name);
+            if (!item.path.empty()) item.effect = decode(item.path, true, item.problem);
+            lock.lock();
+            opening->decoded.push_back(std::move(item));
+        }
+        opening->done = true;
+        lock.unlock();
+        SDL_TLSCleanup();  // SDL's error text of this thread, which SDL did not start
+    });
+#endif
+}
+
+void Audio::poll() {
+    if (!opening_) return;
+    {
+        const std::lock_guard lock(opening_->mutex);
+        if (!opening_->done) return;
+    }
+    takeUpDevice();
+}
+
+// The worker is done (or about to be): joins it and takes over what it made.
+void Audio::takeUpDevice() {
+    std::unique_ptr<Opening> opening = std::move(opening_);
+    opening->worker.join();
+    for (const std::string& line : opening->log) logLine(line);
+    device_ = mixerOpen_ = opening->opened;
+    if (device_) {
+        channelIds_.assign(kChannels, 0);
+        mixer().Volume(-1, mixerVolume(volume_));
+    }
+    for (Opening::Decoded& item : opening->decoded) {
+        if (item.path.empty()) {
+            resolve(item.name);  // notes and logs the missing sound
+        } else if (!item.problem.empty()) {
+            noteMissingAsset("sound", item.name, item.problem);
+            logf("Audio: sound %s %s", item.path.c_str(), item.problem.c_str());
+        }
+        effects_.emplace(std::move(item.name), item.effect);
+    }
+    // Music asked for while the device opened starts now, in the state it was left in.
+    if (auto music = std::exchange(pendingMusic_, std::nullopt);
+        music && musicState_ != MusicState::Stopped) {
+        const MusicState wanted = musicState_;
+        musicState_ = MusicState::Stopped;
+        changeMusic(music->first, music->second);
+        if (wanted == MusicState::Paused && musicState_ == MusicState::Playing) {
+            guarded("pausing the music", [] { mixer().PauseMusic(); });
+            musicState_ = MusicState::Paused;
+        }
+    }
+}
+
+bool Audio::guarded(const char* what, std::function<void()> call) {
+    if (!device_) return false;
+    if (watchdog().run(std::move(call))) return true;
+    logf(
+        "Audio: the mixer did not come back from %s within %lld ms (a decoder is stuck); sound is off "
+        "for the rest of this run",
+        what, static_cast<long long>(kMixerPatience.count()));
+    device_ = false;
+    stuck_ = true;  // closing would wait on the stuck audio thread
+    return false;
 }
 
 void Audio::shutdown() {
+    if (opening_) {
+        {
+            const std::lock_guard lock(opening_->mutex);
+            opening_->waiting.clear();
+        }
+        takeUpDevice();
+    }
     if (device_) {
         mixer().HaltChannel(-1);
-        mixer().HaltMusic();
+        guarded("halting the music", [] { mixer().HaltMusic(); });
     }
-    freeSounds();
+    device_ = false;
+    // A stuck call that came back after all lets the device close; one that did not keeps
+    // it open, and the sounds it may still be reading, to the end.
+    if (stuck_ && watchdog().settle()) stuck_ = false;
+    if (!stuck_) freeSounds();
+    keepFromStuckMixer(musicBytes_);
+    effects_.clear();
+    music_ = nullptr;
+    musicName_.clear();
     musicState_ = MusicState::Stopped;
-    if (device_) {
+    pendingMusic_.reset();
+    if (mixerOpen_ && !stuck_) {
         mixer().CloseAudio();
         mixer().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        device_ = false;
+        mixerOpen_ = false;
     }
+    left_ = false;
     channelIds_.clear();
+}
+
+void Audio::leave() {
+    if (opening_) {
+        {
+            const std::lock_guard lock(opening_->mutex);
+            opening_->waiting.clear();
+        }
+        takeUpDevice();
+    }
+    if (device_) {
+        mixer().HaltChannel(-1);
+        guarded("halting the music", [] { mixer().HaltMusic(); });
+        if (!stuck_) freeSounds();
+    }
+    device_ = false;
+    left_ = true;
+    musicState_ = MusicState::Stopped;
+    pendingMusic_.reset();
 }
 
 void Audio::freeSounds() {
@@ -260,30 +502,38 @@ std::string Audio::resolve(std::string_view name) {
     return path;
 }
 
+// Reads and decodes one effect (regular files only, size-limited); `problem` says why it is
+// unusable. Without a device there is nothing to decode for, but a WAV is still checked for
+// samples so that a headless run reports the sound a player would never hear. Touches no
+// state of the Audio: the background opening runs it on its worker.
+Audio::Effect Audio::decode(const std::string& path, bool withDevice, std::string& problem) {
+    Effect loaded;
+    const FileRead read = FileUtils::readFile(path, FileKind::Sound);
+    problem = read.error;
+    if (read && !withDevice && isWav(path, read.bytes)) problem = wavProblem(read.bytes);
+    if (read && withDevice) {
+        SDL_RWops* rw = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
+        loaded.chunk = rw ? mixer().LoadWAV_RW(rw, 1) : nullptr;
+        if (!loaded.chunk) {
+            problem = std::string("cannot be decoded: ") + SDL_GetError();
+        } else if (loaded.chunk->alen == 0) {
+            // It would play as silence without a word: say so and keep it out of play.
+            problem = "decodes to no samples";
+            mixer().FreeChunk(loaded.chunk);
+            loaded.chunk = nullptr;
+        }
+    }
+    loaded.usable = problem.empty();
+    return loaded;
+}
+
 Audio::Effect& Audio::effect(std::string_view name) {
     if (auto it = effects_.find(name); it != effects_.end()) return it->second;
     Effect loaded;
     const std::string path = resolve(name);
     if (!path.empty()) {
-        // Read as every data file is (regular files only, size-limited). Without a device
-        // there is nothing to decode for, but a WAV is still checked for samples so that a
-        // headless run reports the sound a player would never hear.
-        const FileRead read = FileUtils::readFile(path, FileKind::Sound);
-        std::string problem = read.error;
-        if (read && !device_ && isWav(name, read.bytes)) problem = wavProblem(read.bytes);
-        if (read && device_) {
-            SDL_RWops* rw = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
-            loaded.chunk = rw ? mixer().LoadWAV_RW(rw, 1) : nullptr;
-            if (!loaded.chunk) {
-                problem = std::string("cannot be decoded: ") + SDL_GetError();
-            } else if (loaded.chunk->alen == 0) {
-                // It would play as silence without a word: say so and keep it out of play.
-                problem = "decodes to no samples";
-                mixer().FreeChunk(loaded.chunk);
-                loaded.chunk = nullptr;
-            }
-        }
-        loaded.usable = problem.empty();
+        std::string problem;
+        loaded = decode(path, device_, problem);
         if (!loaded.usable) {
             noteMissingAsset("sound", name, problem);
             logf("Audio: sound %s %s", path.c_str(), problem.c_str());
@@ -295,19 +545,30 @@ Audio::Effect& Audio::effect(std::string_view name) {
 
 void Audio::preloadEffect(std::string_view name) {
     record(AudioOp::PreloadEffect, name);
+    if (opening_) {
+        const std::lock_guard lock(opening_->mutex);
+        if (!opening_->done) {
+            opening_->waiting.emplace_back(name);  // decoded on the worker
+            return;
+        }
+    }
+    poll();
     effect(name);
 }
 
 int Audio::playEffect(std::string_view name, bool loop) {
-    const Effect& sound = effect(name);
+    poll();
     int id = 0;
-    if (sound.usable) {
-        if (!device_) {
-            id = nextId_++;
-        } else if (const int channel = mixer().PlayChannelTimed(-1, sound.chunk, loop ? -1 : 0, -1);
-                   channel >= 0) {
-            id = nextId_++;
-            if (std::size_t(channel) < channelIds_.size()) channelIds_[std::size_t(channel)] = id;
+    if (!opening_) {
+        const Effect& sound = effect(name);
+        if (sound.usable) {
+            if (!device_) {
+                id = nextId_++;
+            } else if (const int channel = mixer().PlayChannelTimed(-1, sound.chunk, loop ? -1 : 0, -1);
+                       channel >= 0) {
+                id = nextId_++;
+                if (std::size_t(channel) < channelIds_.size()) channelIds_[std::size_t(channel)] = id;
+            }
         }
     }
     record(AudioOp::PlayEffect, name, id, loop);
@@ -349,36 +610,63 @@ void Audio::setEffectsVolume(float volume) {
 
 void Audio::playBackgroundMusic(std::string_view name, bool loop) {
     record(AudioOp::PlayBackgroundMusic, name, 0, loop);
-    if (device_) mixer().HaltMusic();
+    poll();
+    if (opening_) {
+        pendingMusic_.emplace(std::string(name), loop);
+        musicState_ = MusicState::Playing;
+        return;
+    }
+    changeMusic(name, loop);
+}
+
+void Audio::changeMusic(std::string_view name, bool loop) {
+    guarded("halting the music", [] { mixer().HaltMusic(); });
     musicState_ = MusicState::Stopped;
     if (name != musicName_ || (device_ && !music_)) {
-        if (music_) mixer().FreeMusic(music_);
-        music_ = nullptr;
+        if (Mix_Music* old = std::exchange(music_, nullptr)) {
+            if (!guarded("freeing the music", [old] { mixer().FreeMusic(old); }))
+                keepFromStuckMixer(musicBytes_);
+        }
         musicName_.clear();
         musicBytes_.clear();
         const std::string path = resolve(name);
         if (path.empty()) return;
         FileRead read = FileUtils::readFile(path, FileKind::Sound);
-        if (read && !device_ && isWav(name, read.bytes)) read.error = wavProblem(read.bytes);
-        if (!read) {
+        // Only the formats the game ships reach the mixer, each with its own decoder: told
+        // by the content, since a file's name says nothing about what it holds.
+        MusicFormat format = MusicFormat::None;
+        if (read) format = musicFormatOf(read.bytes, read.error);
+        if (read && format == MusicFormat::Wav && !device_) read.error = wavProblem(read.bytes);
+        if (!read.error.empty()) {
             noteMissingAsset("sound", name, read.error);
-            logf("Audio: music %s %s", path.c_str(), read.error.c_str());
+            logf("Audio: music %s %s; it is skipped", path.c_str(), read.error.c_str());
             return;
         }
         if (device_) {
             // The mixer streams music from its bytes while it plays, so they are kept.
             musicBytes_ = std::move(read.bytes);
             SDL_RWops* rw = SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size()));
-            if (!rw || !(music_ = mixer().LoadMUS_RW(rw, 1))) {
+            const Mix_MusicType type = format == MusicFormat::Mp3   ? MUS_MP3
+                                       : format == MusicFormat::Ogg ? MUS_OGG
+                                                                    : MUS_WAV;
+            if (!rw || !(music_ = mixer().LoadMUSType_RW(rw, type, 1))) {
                 musicBytes_.clear();
                 noteMissingAsset("sound", name, SDL_GetError());
-                logf("Audio: cannot decode music %s: %s", path.c_str(), SDL_GetError());
+                logf("Audio: cannot decode music %s as %s: %s; it is skipped", path.c_str(),
+                     musicFormatName(format), SDL_GetError());
                 return;
             }
         }
         musicName_ = name;
     }
-    if (device_ && mixer().PlayMusic(music_, loop ? -1 : 0) != 0) {
+    // Shared with the call: one that does not come back in time may still write it later.
+    const auto played = std::make_shared<int>(0);
+    Mix_Music* music = music_;
+    if (device_ && !guarded("starting the music",
+                            [played, music, loop] { *played = mixer().PlayMusic(music, loop ? -1 : 0); })) {
+        return;
+    }
+    if (device_ && *played != 0) {
         logf("Audio: cannot play music %s: %s", musicName_.c_str(), SDL_GetError());
         return;
     }
@@ -387,27 +675,29 @@ void Audio::playBackgroundMusic(std::string_view name, bool loop) {
 
 void Audio::stopBackgroundMusic() {
     record(AudioOp::StopBackgroundMusic, {});
-    if (device_) mixer().HaltMusic();
+    poll();
+    guarded("halting the music", [] { mixer().HaltMusic(); });
     musicState_ = MusicState::Stopped;
+    pendingMusic_.reset();
 }
 
 void Audio::pauseBackgroundMusic() {
     record(AudioOp::PauseBackgroundMusic, {});
     if (musicState_ != MusicState::Playing) return;
-    if (device_) mixer().PauseMusic();
+    guarded("pausing the music", [] { mixer().PauseMusic(); });
     musicState_ = MusicState::Paused;
 }
 
 void Audio::resumeBackgroundMusic() {
     record(AudioOp::ResumeBackgroundMusic, {});
     if (musicState_ != MusicState::Paused) return;
-    if (device_) mixer().ResumeMusic();
+    guarded("resuming the music", [] { mixer().ResumeMusic(); });
     musicState_ = MusicState::Playing;
 }
 
 bool Audio::isBackgroundMusicPlaying() const {
     if (musicState_ != MusicState::Playing) return false;
-    return !device_ || mixer().PlayingMusic() != 0;
+    return !device_ || opening_ || mixer().PlayingMusic() != 0;
 }
 
 }  // namespace ct

@@ -4,10 +4,14 @@
 // Every call is also recorded with the frame it came in, so tests can check what the
 // game played and when. Sound names are resolved under the data directory (FileUtils).
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct Mix_Chunk;
@@ -47,9 +51,24 @@ class Audio {
     // headless: never touches an audio device. Otherwise opens the default device and
     // falls back to silent operation (with one log line) when that fails.
     void init(bool headless);
+    // The same without making the caller wait: the device is opened, and effects preloaded
+    // meanwhile are decoded, on a worker thread; poll() takes the device up once it is
+    // ready. Until then effects play nothing, and music asked for starts when it is ready.
+    void initInBackground();
+    // Takes up a device opened in the background once it is ready; cheap, called each frame.
+    void poll();
     // Stops everything, frees every loaded sound and closes the device (call it before
     // SDL_Quit). The recorded events are kept.
     void shutdown();
+    // For the process's exit: silences every sound at once but leaves the device open, since
+    // closing it waits for the audio thread to play out its buffer; the device goes with the
+    // process. Nothing plays after this.
+    void leave();
+    // Whether the device is still open after leave() or a stuck decoder, so that SDL's
+    // audio must not be shut down either (it would wait too).
+    bool leftOpen() const { return mixerOpen_ && (left_ || stuck_); }
+    // Holds the mixing thread as a decoder that never returns would (tests only).
+    static void stallMixingForTest(bool stalled);
     // Whether sound actually reaches a device.
     bool hasDevice() const { return device_; }
 
@@ -94,7 +113,17 @@ class Audio {
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
+    struct Opening;  // the device being opened in the background
+    // Opens the device; false (with `log` saying why) when there is none.
+    static bool openDevice(std::vector<std::string>& log);
+    void takeUpDevice();
+    // Runs a call into the mixer's music under the watchdog; false (logged, sound switched
+    // off for the run) when it did not come back in time.
+    bool guarded(const char* what, std::function<void()> call);
+    // Loads (unless it is the music already loaded) and starts a music; nothing recorded.
+    void changeMusic(std::string_view name, bool loop);
     Effect& effect(std::string_view name);
+    static Effect decode(const std::string& path, bool withDevice, std::string& problem);
     std::string_view intern(std::string_view name);
     void record(AudioOp op, std::string_view name, int id = 0, bool loop = false, float volume = 0.0f);
     // Full path of a sound, or empty after logging (once) that it is missing.
@@ -113,6 +142,11 @@ class Audio {
     std::vector<std::uint8_t> musicBytes_;  // the file the music streams from
     std::string musicName_;
     MusicState musicState_ = MusicState::Stopped;
+    std::unique_ptr<Opening> opening_;
+    std::optional<std::pair<std::string, bool>> pendingMusic_;  // asked for while opening, and its loop
+    bool mixerOpen_ = false;  // the mixer's device is open (device_ says whether it is used)
+    bool stuck_ = false;      // a call into the mixer did not come back
+    bool left_ = false;       // leave() was called
 };
 
 }  // namespace ct

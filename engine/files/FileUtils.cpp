@@ -107,6 +107,57 @@ std::optional<std::string> wideTextProblem(std::string_view bytes) {
            " NUL bytes in its first " + std::to_string(head.size()) + "); only UTF-8 is read";
 }
 
+std::optional<std::string> outputProblem(const std::string& path) {
+    if (path.empty()) return "is an empty name";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (const char* why = notRegular(info.st_mode)) return std::string(why);
+        return std::nullopt;
+    }
+    if (errno != ENOENT) return std::string("cannot be examined: ") + std::strerror(errno);
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+        return "is in a folder that does not exist (" + parent.string() + ")";
+    return std::nullopt;
+}
+
+bool writeWholeFile(const std::string& path, std::string_view bytes, std::string& error) {
+    if (auto problem = outputProblem(path)) {
+        error = *problem;
+        return false;
+    }
+    // O_NONBLOCK: a FIFO put there since the check fails at once instead of waiting.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) {
+        error = std::string("cannot be created: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || notRegular(info.st_mode)) {
+        const char* why = notRegular(info.st_mode);
+        error = why ? why : "cannot be examined";
+        ::close(fd);
+        return false;
+    }
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            error = std::string("cannot be written: ") + (written < 0 ? std::strerror(errno) : "no progress");
+            ::close(fd);
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::close(fd) != 0) {
+        error = std::string("cannot be finished: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 RegularFile::~RegularFile() {
     if (fd_ >= 0) ::close(fd_);
 }

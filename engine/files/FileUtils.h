@@ -45,6 +45,15 @@ struct FileRead {
 // 512 bytes). Nothing when they may be UTF-8; stray bad bytes are the reader's to handle.
 std::optional<std::string> wideTextProblem(std::string_view bytes);
 
+// Why `path` cannot take a file the game writes: something other than a regular file is
+// there (a directory, FIFO or device: writing would fail, or wait for a reader for good),
+// or its folder does not exist. Nothing for a regular file or a new name in a folder.
+std::optional<std::string> outputProblem(const std::string& path);
+
+// Writes `bytes` to `path` whole (created, or emptied first), checking every write and the
+// close and never waiting on a FIFO; false with `error` saying which step failed and why.
+bool writeWholeFile(const std::string& path, std::string_view bytes, std::string& error);
+
 // An open regular file, closed when this dies.
 class RegularFile {
   public:

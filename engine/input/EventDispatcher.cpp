@@ -143,6 +143,19 @@ void EventDispatcher::keyPressed(KeyCode key) {
     compact();
 }
 
+void EventDispatcher::zoom(float factor) {
+    if (!(factor > 0) || factor == 1) return;
+    if (zoomObserver) zoomObserver(factor);
+    ++dispatching_;
+    const std::size_t count = touchListeners_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        TouchEntry& e = *touchListeners_[i];
+        if (!e.dead && e.listener->enabled && e.listener->onZoom && hears(e.node)) e.listener->onZoom(factor);
+    }
+    --dispatching_;
+    compact();
+}
+
 void EventDispatcher::keyReleased(KeyCode key) {
     if (keyReleaseObserver) keyReleaseObserver(key);
     ++dispatching_;

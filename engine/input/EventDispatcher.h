@@ -20,7 +20,7 @@ struct Touch {
     Vec2 startLocation;     // where the touch began
 };
 
-enum class KeyCode { Unknown, Back, Left, Right, Up, Down, Enter, Space, F3, F11 };
+enum class KeyCode { Unknown, Back, Left, Right, Up, Down, Enter, Space, F3, F11, F };
 
 enum class TouchPhase { Began, Moved, Ended };
 
@@ -29,6 +29,9 @@ struct TouchListener {
     std::function<void(const Touch&)> onTouchMoved;
     std::function<void(const Touch&)> onTouchEnded;
     std::function<void(const Touch&)> onTouchCancelled;
+    // A zoom by `factor` (above 1: closer): the mouse wheel or two fingers pinching. Every
+    // listener that hears it gets it; it claims nothing.
+    std::function<void(float factor)> onZoom;
     bool enabled = true;
 };
 
@@ -54,6 +57,7 @@ class EventDispatcher {
     void touchMoved(int id, Vec2 location);
     void touchEnded(int id, Vec2 location);
     void touchCancelled();
+    void zoom(float factor);
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
     bool touchActive() const { return active_.has_value(); }
@@ -62,6 +66,7 @@ class EventDispatcher {
     // before the listeners do: a run's recording.
     std::function<void(TouchPhase, Vec2)> touchObserver;
     std::function<void(KeyCode)> keyReleaseObserver;
+    std::function<void(float)> zoomObserver;
 
   private:
     struct TouchEntry {

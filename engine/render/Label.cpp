@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -139,6 +140,39 @@ std::string findSystemFont(const std::string& fileName) {
     return result;
 }
 
+namespace {
+
+// The most text one label lays out: far more than a screen shows (the longest real text is
+// some 300 bytes and a few lines), little enough that wrapping stays fast and the picture
+// small whatever a text file holds.
+constexpr std::size_t kMaxLabelBytes = 1024;
+constexpr int kMaxLabelLines = 32;
+
+// How much of the text a label lays out, cut at a character boundary.
+std::size_t fittingLength(const std::string& text) {
+    std::size_t cut = std::min(text.size(), kMaxLabelBytes);
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+    int lines = 1;
+    for (std::size_t i = 0; i < cut; ++i) {
+        if (text[i] == '\n' && ++lines > kMaxLabelLines) return i;
+    }
+    return cut;
+}
+
+// The text cut to what a label lays out; the cut is logged.
+std::string fitForScreen(const std::string& text) {
+    const std::size_t cut = fittingLength(text);
+    if (cut == text.size()) return text;
+    logf(
+        "label: a text of %zu bytes is cut to %zu (a label shows at most %zu bytes and %d lines): "
+        "\"%.40s...\"",
+        text.size(), cut, kMaxLabelBytes, kMaxLabelLines,
+        text.substr(0, std::min<std::size_t>(cut, 40)).c_str());
+    return text.substr(0, cut);
+}
+
+}  // namespace
+
 RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float size, Size box,
                                    TextHAlignment h, TextVAlignment v) {
     RefPtr<Label> label(new Label());
@@ -151,7 +185,7 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
     label->box_ = box;
     label->hAlign_ = h;
     label->vAlign_ = v;
-    label->text_ = text;
+    label->text_ = fitForScreen(text);
     label->render();
     return label;
 }
@@ -165,8 +199,11 @@ RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::st
 }
 
 void Label::setString(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
+    // The same long text again is the text already shown (and its cut already logged).
+    if (text == text_ || (text.size() > text_.size() && fittingLength(text) == text_.size() &&
+                          text.compare(0, text_.size(), text_) == 0))
+        return;
+    text_ = fitForScreen(text);
     render();
 }
 

@@ -596,6 +596,40 @@ void Renderer::drawQuads(Texture& texture, const QuadSource& source, std::span<c
     }
 }
 
+void Renderer::drawParts(Texture& texture, std::span<const Rect> parts, const Affine& toDesign) {
+    if (parts.empty() || !texture.valid() || !texture.ready()) return;
+    const Affine m = projection_ * toDesign;
+    // Picture units to pixels: x grows right, and picture y (up) maps to rows going down.
+    if (std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon || m.a <= 0 || m.d >= 0) return;
+    int tw = 0, th = 0;
+    targetSize(tw, th);
+    const int pictureHeight = texture.height();
+    texture.setModulation({255, 255, 255}, 255, true);
+    for (const Rect& part : parts) {
+        const float px0 = m.a * part.origin.x + m.tx, px1 = m.a * part.maxX() + m.tx;
+        const float py0 = m.d * part.maxY() + m.ty, py1 = m.d * part.origin.y + m.ty;
+        if (!inPixelRange(px0, py0, px1 - px0, py1 - py0)) continue;
+        int x0 = int(std::lround(px0)), x1 = int(std::lround(px1));
+        int y0 = int(std::lround(py0)), y1 = int(std::lround(py1));
+        if (x1 <= 0 || y1 <= 0 || x0 >= tw || y0 >= th || x1 <= x0 || y1 <= y0) continue;
+        // Stored rows run from the top; a part cut at the target's edge takes the same share
+        // of its picture, so nothing is drawn past the edge.
+        float sx0 = part.origin.x, sx1 = part.maxX();
+        float sy0 = float(pictureHeight) - part.maxY(), sy1 = float(pictureHeight) - part.origin.y;
+        const float perX = (sx1 - sx0) / float(x1 - x0), perY = (sy1 - sy0) / float(y1 - y0);
+        if (x0 < 0) sx0 -= float(x0) * perX, x0 = 0;
+        if (y0 < 0) sy0 -= float(y0) * perY, y0 = 0;
+        if (x1 > tw) sx1 -= float(x1 - tw) * perX, x1 = tw;
+        if (y1 > th) sy1 -= float(y1 - th) * perY, y1 = th;
+        const int sx = int(std::lround(sx0)), sy = int(std::lround(sy0));
+        const SDL_Rect src{sx, sy, std::max(1, int(std::lround(sx1)) - sx),
+                           std::max(1, int(std::lround(sy1)) - sy)};
+        const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        ++drawCalls_;
+        SDL_RenderCopy(renderer_, texture.sdl(), &src, &dst);
+    }
+}
+
 void Renderer::copyPixels(Texture& texture, int x, int y, std::uint8_t opacity) {
     if (!texture.valid() || opacity == 0 || !texture.ready()) return;
     texture.setModulation({255, 255, 255}, opacity, true);

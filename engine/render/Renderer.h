@@ -53,6 +53,14 @@ class Renderer {
     void drawQuads(Texture& texture, const QuadSource& source, std::span<const Rect> rects,
                    const Affine& toDesign, Color3B color, std::uint8_t opacity);
 
+    // Parts of a picture, each shown where it lies in the whole picture: `parts` are in the
+    // picture's own units (x right, y up from its bottom edge, one unit a pixel), and
+    // `toDesign` places the whole picture as an upright sprite anchored at its bottom-left
+    // would be. Each part's edges are rounded to whole pixels on their own, so parts that
+    // touch leave no seam between them; parts off the target are skipped. An opaque picture
+    // is copied without blending. Upright, unturned transforms only (others draw nothing).
+    void drawParts(Texture& texture, std::span<const Rect> parts, const Affine& toDesign);
+
     // All of `texture` pixel for pixel, its top-left corner at pixel (x, y) of the current target,
     // blended at `opacity` (pictures composed at the target's own scale).
     void copyPixels(Texture& texture, int x, int y, std::uint8_t opacity = 255);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -74,6 +75,23 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     return parse(plist, textureFile, true);
 }
 
+namespace {
+
+// Logs why a sheet is refused and notes it, by the sheet's name, for --strict-assets.
+bool refuseSheet(const std::string& plist, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool refuseSheet(const std::string& plist, const char* format, ...) {
+    char why[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(why, sizeof why, format, args);
+    va_end(args);
+    logf("sheet '%s': %s", plist.c_str(), why);
+    noteMissingAsset("sheet", plist, why);
+    return false;
+}
+
+}  // namespace
+
 bool SpriteFrameCache::addSpriteFramesWithData(std::span<const std::uint8_t> bytes, const std::string& plist,
                                                const std::string& textureFile) {
     if (isLoaded(plist)) return true;
@@ -96,14 +114,12 @@ bool SpriteFrameCache::parseBytes(std::span<const std::uint8_t> bytes, const std
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed) {
-        logf("sheet '%s': XML error at byte %td: %s", plist.c_str(), parsed.offset, parsed.description());
-        return false;
+        return refuseSheet(plist, "XML error at byte %td: %s", parsed.offset, parsed.description());
     }
     const pugi::xml_node root = doc.child("plist").child("dict");
     const pugi::xml_node frames = valueOf(root, "frames");
     if (!root || std::string_view(frames.name()) != "dict") {
-        logf("sheet '%s': no frames dictionary", plist.c_str());
-        return false;
+        return refuseSheet(plist, "no frames dictionary");
     }
     const pugi::xml_node metadata = valueOf(root, "metadata");
     // Without a format the sheet is of the common format 2; any other value than the four
@@ -113,9 +129,8 @@ bool SpriteFrameCache::parseBytes(std::span<const std::uint8_t> bytes, const std
         const std::string_view text = given.child_value();
         if (std::string_view(given.name()) != "integer" || text.size() != 1 || text[0] < '0' ||
             text[0] > '3') {
-            logf("sheet '%s': key 'format' is <%s>%.32s</%s>, not the integer 0, 1, 2 or 3", plist.c_str(),
-                 given.name(), given.child_value(), given.name());
-            return false;
+            return refuseSheet(plist, "key 'format' is <%s>%.32s</%s>, not the integer 0, 1, 2 or 3",
+                               given.name(), given.child_value(), given.name());
         }
         format = text[0] - '0';
     }
@@ -130,8 +145,7 @@ bool SpriteFrameCache::parseBytes(std::span<const std::uint8_t> bytes, const std
     }
     Texture* texture = TextureCache::instance().addImage(picture);
     if (!texture) {
-        logf("sheet '%s': picture '%s' could not be loaded", plist.c_str(), picture.c_str());
-        return false;
+        return refuseSheet(plist, "picture '%s' could not be loaded", picture.c_str());
     }
 
     struct Parsed {
@@ -196,18 +210,15 @@ bool SpriteFrameCache::parseBytes(std::span<const std::uint8_t> bytes, const std
             }
         }
         if (badKey) {
-            logf("sheet '%s': frame '%s': key '%s' is missing or malformed", plist.c_str(), name.c_str(),
-                 badKey);
-            return false;
+            return refuseSheet(plist, "frame '%s': key '%s' is missing or malformed", name.c_str(), badKey);
         }
         // The stored region of a rotated frame is its shown size turned a quarter.
         if (rotated) std::swap(rect[2], rect[3]);
         const bool inside = rect[0] >= 0 && rect[1] >= 0 && rect[0] + rect[2] <= float(texture->width()) &&
                             rect[1] + rect[3] <= float(texture->height());
         if (name.empty() || !inside) {
-            logf("sheet '%s': frame '%s' is %s", plist.c_str(), name.c_str(),
-                 name.empty() ? "without a name" : "outside the picture");
-            return false;
+            return refuseSheet(plist, "frame '%s' is %s", name.c_str(),
+                               name.empty() ? "without a name" : "outside the picture");
         }
         loaded.push_back({name, SpriteFrame::create(texture, {rect[0], rect[1], rect[2], rect[3]}, rotated,
                                                     {offset[0], offset[1]}, {source[0], source[1]})});

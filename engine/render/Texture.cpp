@@ -149,8 +149,50 @@ int Image::width() const {
 int Image::height() const {
     return surface_ ? surface_->h : 0;
 }
-bool Image::savePng(const std::string& path) const {
-    return surface_ && IMG_SavePNG(surface_, path.c_str()) == 0;
+namespace {
+
+// An SDL stream that appends what is written to a byte vector.
+SDL_RWops* appendingStream(std::vector<std::uint8_t>& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->hidden.unknown.data1 = &out;
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(self->hidden.unknown.data1);
+        const auto* from = static_cast<const std::uint8_t*>(data);
+        bytes->insert(bytes->end(), from, from + size * count);
+        return count;
+    };
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return Sint64(static_cast<std::vector<std::uint8_t>*>(self->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* self, Sint64, int) -> Sint64 {
+        return Sint64(static_cast<std::vector<std::uint8_t>*>(self->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
+bool Image::savePng(const std::string& path, std::string* error) const {
+    std::string why;
+    // Encoded in memory, then written with every write and the close checked: a full disk
+    // or a failing file is reported instead of leaving an empty file behind in silence.
+    std::vector<std::uint8_t> png;
+    SDL_RWops* stream = surface_ ? appendingStream(png) : nullptr;
+    if (!surface_) {
+        why = "there is no picture";
+    } else if (!stream || IMG_SavePNG_RW(surface_, stream, 1) != 0) {
+        why = std::string("cannot be encoded: ") + IMG_GetError();
+    } else {
+        writeWholeFile(path, {reinterpret_cast<const char*>(png.data()), png.size()}, why);
+    }
+    if (error) *error = why;
+    return why.empty();
 }
 
 SDL_Surface* Image::releaseSurface() {
@@ -374,6 +416,48 @@ RefPtr<Texture> Texture::copyMapped(Rect region, int ux, int uy, int vx, int vy,
     RefPtr<Texture> keep(this);
     copy->source_ = [keep, region, ux, uy, vx, vy](Image& again) {
         return again.initWithSurface(keep->mappedPixels(region, ux, uy, vx, vy));
+    };
+    return copy;
+}
+
+SDL_Surface* Texture::tintedPixels(Color3B toward, std::uint8_t amount, bool makeOpaque, bool& opaque) {
+    Renderer* renderer = Renderer::current();
+    if (!renderer || !ready()) return nullptr;
+    SDL_Surface* pixels = renderer->readPixels(*this);
+    if (!pixels) return nullptr;
+    const Uint32 k = amount, keep = 255 - amount;
+    const Uint32 r = toward.r * k, g = toward.g * k, b = toward.b * k;
+    Uint32 alphaAll = 0xff;
+    for (int y = 0; y < pixels->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
+        for (int x = 0; x < pixels->w; ++x) {
+            const Uint32 p = row[x];  // ARGB
+            const Uint32 a = makeOpaque ? 0xff : p >> 24;
+            alphaAll &= a;
+            const Uint32 pr = (((p >> 16) & 0xff) * keep + r + 127) / 255;
+            const Uint32 pg = (((p >> 8) & 0xff) * keep + g + 127) / 255;
+            const Uint32 pb = ((p & 0xff) * keep + b + 127) / 255;
+            row[x] = (a << 24) | (pr << 16) | (pg << 8) | pb;
+        }
+    }
+    opaque = alphaAll == 0xff;
+    return pixels;
+}
+
+RefPtr<Texture> Texture::tintedCopy(Color3B toward, std::uint8_t amount, bool makeOpaque) {
+    bool opaque = false;
+    SDL_Surface* out = tintedPixels(toward, amount, makeOpaque, opaque);
+    if (!out) return nullptr;
+    RefPtr<Texture> copy(new Texture());
+    copy->opaque_ = opaque;
+    copy->derived_ = true;
+    const bool uploaded = copy->upload(out);
+    SDL_FreeSurface(out);
+    if (!uploaded) return nullptr;
+    RefPtr<Texture> keep(this);
+    copy->source_ = [keep, toward, amount, makeOpaque](Image& again) {
+        bool unused = false;
+        return again.initWithSurface(keep->tintedPixels(toward, amount, makeOpaque, unused));
     };
     return copy;
 }

@@ -44,7 +44,7 @@ class Image {
     int height() const;
     SDL_Surface* surface() const { return surface_; }
     // Writes the pixels as a PNG file; false when there are none or the file cannot be written.
-    bool savePng(const std::string& path) const;
+    bool savePng(const std::string& path, std::string* error = nullptr) const;
     // Hands the pixels over, leaving the image empty.
     SDL_Surface* releaseSurface();
     // The decoded picture had no transparency at all.
@@ -122,6 +122,13 @@ class Texture : public Ref {
     // are where the picture's columns and rows run. Null for targets and when it cannot be made.
     Texture* orientedCopy(int ux, int uy, int vx, int vy);
 
+    // This whole picture (or target) with every pixel moved `amount` / 255 of the way toward
+    // `toward`: a lit or shaded copy made once from the pixels read back, and made again from
+    // them after a loss. `opaque`: every pixel made fully opaque, for a copy only ever drawn
+    // over the picture itself, which then costs a plain copy; otherwise alpha is kept. Null
+    // when it cannot be made.
+    RefPtr<Texture> tintedCopy(Color3B toward, std::uint8_t amount, bool opaque);
+
     // The region `rect` of this picture as a picture of its own; `turnedBack`: the region
     // holds a picture stored a quarter turn clockwise, which comes back upright. Null for
     // targets and when it cannot be made.
@@ -169,6 +176,7 @@ class Texture : public Ref {
     RefPtr<Texture> copyMapped(Rect region, int ux, int uy, int vx, int vy, bool keepsSource);
     // The mapped pixels of `region` of this texture in a new surface (caller frees).
     SDL_Surface* mappedPixels(Rect region, int ux, int uy, int vx, int vy);
+    SDL_Surface* tintedPixels(Color3B toward, std::uint8_t amount, bool makeOpaque, bool& opaque);
     bool upload(SDL_Surface* surface);
     // The upright copies of every wanted region, cut from `pixels` (this picture decoded).
     void makeUprights(SDL_Surface* pixels);

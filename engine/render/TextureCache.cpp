@@ -19,11 +19,12 @@ namespace {
 
 // The size a PNG file's header gives; false when the file is no PNG or cannot be read.
 bool pngSize(const std::string& path, int& width, int& height) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    unsigned char head[24];
-    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
-    std::fclose(file);
+    std::string error;
+    const RegularFile file = RegularFile::open(path, error);  // never waits on a FIFO
+    std::vector<std::uint8_t> bytes;
+    if (!file.isOpen() || !file.readAt(0, 24, bytes)) return false;
+    const unsigned char* head = bytes.data();
+    const bool read = bytes.size() == 24;
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!read || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return false;
@@ -49,17 +50,27 @@ Texture* TextureCache::addImage(const std::string& name) {
         auto source = [path, name](Image& image) {
             if (image.initWithFile(path)) return true;
             logf("picture '%s' could not be decoded", name.c_str());
-            noteMissingAsset("picture", name);
+            noteMissingAsset("picture", name, image.error());
             return false;
         };
         if (RefPtr<Texture> deferred = Texture::createDeferred(width, height, source))
             return addTexture(name, deferred.get());
     }
-    RefPtr<Texture> texture = path.empty() ? nullptr : Texture::createWithFile(path);
-    if (!path.empty()) ++fileLoads_;
+    RefPtr<Texture> texture;
+    std::string problem;
+    if (!path.empty()) {
+        ++fileLoads_;
+        Image image;
+        if (image.initWithFile(path)) {
+            texture = Texture::createWithImage(std::move(image),
+                                               [path](Image& again) { return again.initWithFile(path); });
+        } else {
+            problem = image.error();  // refused for its header's size, broken, ...
+        }
+    }
     if (!texture) {
         logf("picture '%s' %s", name.c_str(), path.empty() ? "not found" : "could not be decoded");
-        noteMissingAsset("picture", name);
+        noteMissingAsset("picture", name, problem);
         return nullptr;
     }
     return addTexture(name, texture.get());

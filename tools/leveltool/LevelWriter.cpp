@@ -21,7 +21,7 @@ void putCell(std::vector<std::uint8_t>& out, const RoutePoint& point) {
 
 std::vector<std::uint8_t> writeMapFile(const LevelSource& level) {
     // The 8 leading bytes are not read by the game; they mark who wrote the file.
-    std::vector<std::uint8_t> out = {'C', 'T', 'L', 'E', 'V', 'E', 'L', '1'};
+    std::vector<std::uint8_t> out(kMapFileMagic, kMapFileMagic + 8);
     put(out, level.width);
     put(out, level.height);
     put(out, level.tileSize);

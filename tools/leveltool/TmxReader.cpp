@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include "Classes/level/TiledMap.h"
 #include "engine/files/FileUtils.h"
 
 namespace {
@@ -180,9 +181,11 @@ class TmxParser {
             error("map size " + std::to_string(level.width) + " x " + std::to_string(level.height) +
                   " is not in 1..1024");
         }
-        if (tileWidth != tileHeight || tileWidth < 1 || tileWidth > 1024) {
-            error("tiles must be square and 1..1024 units, not " + std::to_string(tileWidth) + " x " +
-                  std::to_string(tileHeight));
+        if (tileWidth != tileHeight || tileWidth < TiledMap::kMinTileSize ||
+            tileWidth > TiledMap::kMaxTileSize) {
+            error("tiles must be square and " + std::to_string(TiledMap::kMinTileSize) + ".." +
+                  std::to_string(TiledMap::kMaxTileSize) + " units, not " + std::to_string(tileWidth) +
+                  " x " + std::to_string(tileHeight));
         }
         level.tileSize = tileWidth;
         return result_.errors.empty();
@@ -431,6 +434,15 @@ class TmxParser {
         const auto [cx, cy] = rotate((0.5 - align->first) * w, (0.5 - align->second) * h);
         const double centreX = object.attribute("x").as_double() + cx;
         const double centreY = object.attribute("y").as_double() + cy;
+        // A picture may hang over the room's edge, not lie beyond it (nor at no number at all).
+        const double roomWidth = double(result_.level.width) * result_.level.tileSize;
+        const double roomHeight = double(result_.level.height) * result_.level.tileSize;
+        if (!(centreX >= -w && centreX <= roomWidth + w && centreY >= -h && centreY <= roomHeight + h)) {
+            error(label + "position (" + coordinate(object.attribute("x").as_double()) + ", " +
+                  coordinate(object.attribute("y").as_double()) + ") is not a number within the room of " +
+                  coordinate(roomWidth) + " x " + coordinate(roomHeight));
+            return std::nullopt;
+        }
         // The anchor sits half a pixel right of and above the centre on an odd side.
         const double toCentreX = std::fmod(w, 2.0) != 0 ? -0.5 : 0.0;
         const double toCentreY = std::fmod(h, 2.0) != 0 ? 0.5 : 0.0;
