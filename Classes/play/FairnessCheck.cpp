@@ -11,6 +11,7 @@
 #include "Classes/level/TiledMap.h"
 #include "Classes/play/GameScene.h"
 #include "Classes/play/HeadlessLevel.h"
+#include "Classes/play/Tutorial.h"
 
 namespace {
 
@@ -151,6 +152,9 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
     std::vector<ReplayEvent> input;
     for (const ReplayEvent& e : events) {
         if (e.type == ReplayEvent::Type::End) continue;  // the run ends at the win instead
+        // The tutorial's second hint is closed when it shows, as a person closes it.
+        if (e.type == ReplayEvent::Type::Tap && e.space == ReplayEvent::Space::Button && e.button == "hint2")
+            continue;
         input.push_back(e);
         lastInput = std::max(lastInput, e.frame);
     }
@@ -163,7 +167,13 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
         for (auto& cat : game->secondCats()) f(*cat);
         if (game->heroCat()) f(*game->heroCat());
     };
+    bool hintClosed = false;
     while (!game->levelWon() && run.frame() < limit && !run.ended()) {
+        const Tutorial& tutorial = game->tutorial();
+        if (!hintClosed && tutorial.menu2() && tutorial.menu2()->isEnabled() && tutorial.secondShown()) {
+            run.tapButton("hint2");
+            hintClosed = true;
+        }
         run.step();
         const Mouse& mouse = *game->mouse();
         if (game->deaths() > 0 || mouse.dying || mouse.isCaught) {
