@@ -158,9 +158,32 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
         input.push_back(e);
         lastInput = std::max(lastInput, e.frame);
     }
-    run.add(std::move(input));
     // A walk drawn last ends well within half a minute.
-    const std::uint64_t limit = std::min<std::uint64_t>(lastInput + 60 * 30, 60 * 60 * 6);
+    std::uint64_t limit = std::min<std::uint64_t>(lastInput + 60 * 30, 60 * 60 * 6);
+    // The input goes in frame by frame: a person taps the exit tube once the mouse is in the
+    // tube, so a tap due before it is held (and what follows with it), up to two seconds.
+    std::size_t next = 0;
+    std::uint64_t held = 0;
+    int holding = 0;  // frames the next tap has been held
+    auto feed = [&] {
+        const std::uint64_t now = run.frame();
+        std::vector<ReplayEvent> due;
+        while (next < input.size() && input[next].frame + held <= now) {
+            const ReplayEvent& e = input[next];
+            const bool exitTap = e.type == ReplayEvent::Type::Tap && e.space != ReplayEvent::Space::Button;
+            if (exitTap && !game->mouse()->inTube && holding < 120) {
+                ++held;
+                ++holding;
+                ++limit;
+                break;
+            }
+            holding = 0;
+            due.push_back(e);
+            due.back().frame = now;
+            ++next;
+        }
+        if (!due.empty()) run.add(std::move(due));
+    };
     std::vector<char> chasing;
     auto eachCat = [&](auto&& f) {
         for (auto& cat : game->cats()) f(*cat);
@@ -174,6 +197,7 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
             run.tapButton("hint2");
             hintClosed = true;
         }
+        feed();
         run.step();
         const Mouse& mouse = *game->mouse();
         if (game->deaths() > 0 || mouse.dying || mouse.isCaught) {
