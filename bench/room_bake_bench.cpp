@@ -81,6 +81,7 @@ struct Setup {
 
 void RoomBake(benchmark::State& state) {
     Setup setup;
+    RoomBaker::setKeepsRooms(false);  // the bake itself, not a later run taking its pixels
     const long faults = minorFaults();
     for (auto _ : state) {
         TextureCache::instance().removeAllTextures();
@@ -88,7 +89,20 @@ void RoomBake(benchmark::State& state) {
         benchmark::DoNotOptimize(room);
     }
     reportFaults(state, faults);
+    RoomBaker::setKeepsRooms(true);
     state.SetLabel(setup.room + ", " + std::to_string(setup.paths.size()) + " pictures");
+}
+
+// The same room again in a batch run (the solver, replays): its kept pixels taken again.
+void RoomBakeKept(benchmark::State& state) {
+    Setup setup;
+    TextureCache::instance().removeAllTextures();
+    RoomBaker::bake(setup.room);  // the first run bakes and keeps it
+    for (auto _ : state) {
+        auto room = RoomBaker::bake(setup.room);
+        benchmark::DoNotOptimize(room);
+    }
+    state.SetLabel(setup.room);
 }
 
 // Decodes each of the room's pictures from the pack in memory, as the baseline.
@@ -157,6 +171,7 @@ void RoomDistinctPicturesDecodeAndUpload(benchmark::State& state) {
 }
 
 BENCHMARK(RoomBake)->Unit(benchmark::kMillisecond);
+BENCHMARK(RoomBakeKept)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoomDistinctPicturesDecodeAndUpload)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoomDistinctPicturesDecodeOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(RoomPicturesDecodeOnly)->Unit(benchmark::kMillisecond);

@@ -32,14 +32,22 @@ bool runOnce(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void StartupFirstFrame(benchmark::State& state) {
+void StartupFirstFrame(benchmark::State& state, bool windowed) {
     const std::string bin = CRUMBTRAIL_BINARY_DIR;
     // The game keeps its settings and log in a scratch folder, not the user's.
     const std::filesystem::path pref = std::filesystem::temp_directory_path() / "crumbtrail-bench-pref";
     std::filesystem::create_directories(pref);
     setenv("CRUMBTRAIL_PREF_DIR", (pref.string() + "/").c_str(), 1);
-    const std::vector<std::string> game{bin + "/crumbtrail", "--headless", "--frames", "1", "--data",
-                                        CRUMBTRAIL_ASSET_DIR};
+    std::vector<std::string> game{bin + "/crumbtrail", "--frames", "1", "--data", CRUMBTRAIL_ASSET_DIR};
+    if (windowed) {
+        // A window on SDL's dummy video driver, as the player's frames are presented; no sound device.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("BARE_WINDOW", "1", 1);
+    } else {
+        game.insert(game.begin() + 1, "--headless");
+        unsetenv("BARE_WINDOW");
+    }
     const std::vector<std::string> bare{bin + "/first_frame_bare", "960", "640"};
     using Clock = std::chrono::steady_clock;
     Clock::duration gameTime{}, bareTime{};
@@ -64,6 +72,7 @@ void StartupFirstFrame(benchmark::State& state) {
     state.counters["startup_vs_bare"] = double(gameTime.count()) / double(bareTime.count());
 }
 
-BENCHMARK(StartupFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(StartupFirstFrame, headless, false)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(StartupFirstFrame, window, true)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace

@@ -321,7 +321,7 @@ void Actor::updateWalk(float dt, Actor* other) {
         }
         const ct::Vec2 moved{p.x + moveX, p.y + moveY};
         mainNode->setPosition(moved);
-        if (stunPosition && getDistance(moved, *stunPosition) > kStunClearDistance) stunPosition.reset();
+        if (stunPosition && !nearLastStun(moved)) stunPosition.reset();
     }
 
     if (!patrols && lastMarker) lastMarker->checkPos(getPosition());

@@ -13,6 +13,7 @@
 
 ct::RefPtr<ct::Scene> IntroScene::scene() {
     ct::RefPtr<ct::Scene> scene = ct::Scene::create();
+    scene->setComposedOnce(true);  // stands still but for a few moving parts
     if (ct::RefPtr<IntroScene> layer = create()) scene->addChild(layer);
     return scene;
 }

@@ -59,6 +59,13 @@ class IntroScene : public ct::Layer, public ReplayTarget {
     // "p / n" for page p (0-based) of n.
     static std::string pageText(int page);
 
+  protected:
+    // Draws nothing itself (the screen is its children), so still frames can be kept composed.
+    bool stillKey(std::uint64_t& key) const override {
+        key = 0;
+        return true;
+    }
+
   private:
     IntroScene() = default;
     void bringIn(int page);

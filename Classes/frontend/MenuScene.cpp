@@ -135,6 +135,7 @@ ct::RefPtr<ct::Action> bob() {
 
 ct::RefPtr<ct::Scene> MenuScene::scene() {
     ct::RefPtr<ct::Scene> scene = ct::Scene::create();
+    scene->setComposedOnce(true);  // stands still but for a few moving parts
     if (ct::RefPtr<MenuScene> layer = create()) scene->addChild(layer);
     return scene;
 }

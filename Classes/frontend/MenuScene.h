@@ -126,6 +126,13 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     ct::RefPtr<ct::Sprite> loadingTitle;
     ct::RefPtr<ct::Sprite> loadingPicture;
 
+  protected:
+    // Draws nothing itself (the screen is its children), so still frames can be kept composed.
+    bool stillKey(std::uint64_t& key) const override {
+        key = 0;
+        return true;
+    }
+
   private:
     MenuScene() = default;
     void buildHome();

@@ -2,13 +2,16 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "Classes/level/PartialData.h"
 #include "Classes/level/Utils.h"
@@ -221,12 +224,96 @@ TargetFor sameTarget(ct::Texture& target) {
 
 }  // namespace
 
+namespace {
+
+// The picture pack's size and last change, so that pictures changed under the same name are
+// drawn anew.
+std::string packStamp() {
+    std::error_code ec;
+    const std::filesystem::path path = ct::FileUtils::instance().pathOf(kPack);
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return {};
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec) return {};
+    return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
+}
+
+// The last room baked by a batch run (headless: the solver, replays, tests), as pixels in
+// main memory: a run of the same level again takes them instead of decoding and drawing every
+// picture anew. Kept across director restarts (it holds no texture); one room at a time.
+struct KeptRoom {
+    std::string file, dataDir;
+    std::vector<std::uint8_t> bytes;
+    std::string pack;  // the picture pack as it was: size and time of its last change
+    const PictureEntry* table = nullptr;
+    std::size_t tableSize = 0;
+    std::optional<RoomGrid> grid;
+    ct::Image pixels;  // the baked room
+    bool matches(const std::string& f, std::span<const std::uint8_t> b, std::span<const PictureEntry> t,
+                 const std::optional<RoomGrid>& g) const {
+        const bool sameGrid = grid.has_value() == g.has_value() &&
+                              (!grid || (grid->columns == g->columns && grid->rows == g->rows &&
+                                         grid->tileSize == g->tileSize));
+        return !pixels.empty() && f == file && dataDir == ct::FileUtils::instance().dataDir() &&
+               pack == packStamp() && t.data() == table && t.size() == tableSize && sameGrid &&
+               std::equal(b.begin(), b.end(), bytes.begin(), bytes.end());
+    }
+};
+
+KeptRoom& keptRoom() {
+    static auto* kept = new KeptRoom();  // never destroyed: rooms may be baked during exit
+    return *kept;
+}
+
+bool keepsRooms = true;
+
+bool batchRun() {
+    return keepsRooms && ct::Director::instance().headless();
+}
+
+}  // namespace
+
+void RoomBaker::setKeepsRooms(bool keeps) {
+    keepsRooms = keeps;
+    if (!keeps) keptRoom().pixels.initWithSurface(nullptr);
+}
+
 std::optional<BakedRoom> RoomBaker::bake(const std::string& levelName, std::span<const PictureEntry> table,
                                          std::optional<RoomGrid> grid) {
     const std::string file = levelName + ".xml";
     std::string problem;
-    auto room =
-        makeRoom(file, [&](const TargetFor& target) { return drawRoom(file, table, grid, target, problem); });
+    std::optional<BakedRoom> room;
+    std::optional<ct::FileRead> read;
+    if (batchRun()) read = ct::FileUtils::instance().load(file, ct::FileKind::Room);
+    const bool have = read && *read;
+    KeptRoom& kept = keptRoom();
+    if (have && kept.matches(file, read->bytes, table, grid)) {
+        // Baked by the last run of this level: its pixels again.
+        room = makeRoom(file, [&](const TargetFor& targetFor) {
+            ct::Texture* target = targetFor(kept.pixels.width(), kept.pixels.height());
+            return target && target->replacePixels(kept.pixels);
+        });
+    }
+    if (!room && have) {
+        room = makeRoom(file, [&](const TargetFor& target) {
+            return drawRoomBytes(read->bytes, file, table, grid, target, problem);
+        });
+        if (room) {
+            if (kept.pixels.initWithSurface(
+                    ct::Director::instance().renderer()->readPixels(*room->target->texture()))) {
+                kept.file = file;
+                kept.dataDir = ct::FileUtils::instance().dataDir();
+                kept.pack = packStamp();
+                kept.bytes.assign(read->bytes.begin(), read->bytes.end());
+                kept.table = table.data();
+                kept.tableSize = table.size();
+                kept.grid = grid;
+            }
+        }
+    }
+    if (!have)
+        room = makeRoom(
+            file, [&](const TargetFor& target) { return drawRoom(file, table, grid, target, problem); });
     if (!room) {
         ct::noteMissingAsset("room", file, problem.empty() ? "no drawing target" : problem);
         return std::nullopt;

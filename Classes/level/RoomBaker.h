@@ -28,6 +28,10 @@ struct RoomGrid {
 
 class RoomBaker {
   public:
+    // Whether batch runs (headless) keep the last baked room's pixels for the next run of the
+    // same level (on by default; off to measure the bake itself).
+    static void setKeepsRooms(bool keeps);
+
     // Largest room side accepted, in pixels.
     static constexpr int kMaxSide = 16384;
     // Most sprite records a room file may hold: the fullest real room has some 420.

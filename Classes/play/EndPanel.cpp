@@ -1,5 +1,7 @@
 #include "Classes/play/EndPanel.h"
 
+#include <algorithm>
+
 #include "Classes/characters/Actor.h"
 #include "Classes/level/Utils.h"
 #include "Classes/play/LevelRules.h"
@@ -75,9 +77,12 @@ ct::RefPtr<ct::MenuItem> EndPanel::makeButton(const char* picture, const char* c
     button->setScale(kButtonScale);
     button->setPosition(at);
     ct::RefPtr<ct::Label> caption =
-        Utils::sharedUtils()->createWithTTF(LocalizedString(captionKey), font, 26);
+        Utils::sharedUtils()->createWithTTF(LocalizedString(captionKey), font, 24);
     caption->setColor({0, 0, 0});
     caption->setPosition(at - ct::Vec2{0, button->contentSize().height * kButtonScale / 2 + 16});
+    // A long caption shrinks to stay on the panel beside the time's plate.
+    const float room = 2 * std::min(at.x, panel_->contentSize().width - at.x) - kCaptionMargin;
+    if (caption->contentSize().width > room) caption->setScale(room / caption->contentSize().width);
     panel_->addChild(caption);
     return button;
 }

@@ -19,7 +19,8 @@ class EndPanel {
     static constexpr double kLeaveAfter = 9;
     static constexpr float kScoreY = 155;
     static constexpr float kTimeY = 100;
-    static constexpr float kButtonsX = 0.13f;  // of the panel's width, from either side
+    static constexpr float kButtonsX = 0.15f;    // of the panel's width, from either side
+    static constexpr float kCaptionMargin = 40;  // the panel's border
     static constexpr float kButtonScale = 0.8f;
 
     // Builds the dim cover and the panel, waiting above the screen, on `scene`.

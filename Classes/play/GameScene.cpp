@@ -1,6 +1,7 @@
 #include "Classes/play/GameScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/characters/DebugOverlay.h"
 #include "Classes/characters/SightLayer.h"
@@ -8,7 +9,6 @@
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
 #include "Classes/play/RunLog.h"
-#include "Classes/play/SceneFlow.h"
 #include "Classes/progress/Progress.h"
 #include "engine/actions/Action.h"
 #include "engine/app/Director.h"
@@ -20,11 +20,6 @@
 namespace {
 
 constexpr int kBackKeyCode = 6;  // the device's back key, as the log has always named it
-constexpr float kIndicatorInset = 50;
-
-const char* music(int world) {
-    return world == game::kTutorialWorld ? "tut_world1.mp3" : "world2_3.mp3";
-}
 
 }  // namespace
 
@@ -63,9 +58,10 @@ bool GameScene::init() {
     if (Progress::soundOn()) {
         soundOn_ = true;
         ct::Audio::instance().stopBackgroundMusic();
-        ct::Audio::instance().playBackgroundMusic(music(world_), true);
+        ct::Audio::instance().playBackgroundMusic(game::levelMusic(world_), true);
     }
     levelName_ = "lev" + std::to_string(world_) + "-" + std::to_string(level_);
+    exits_ = LevelExits(level_, levelName_);
     if (!setUpLevel()) {
         ct::noteMissingAsset("level", levelName_, "does not start (see the log)");  // for --strict-assets
         ct::Audio::instance().stopBackgroundMusic();
@@ -283,10 +279,8 @@ bool GameScene::doorOpening() {
 }
 
 void GameScene::stepCharacters(float dt) {
-    cast_.forEachCat([&](Cat& cat) {
-        cat.update(dt, cast_.mousePointer());
-        placeIndicator(cat);
-    });
+    cast_.forEachCat([&](Cat& cat) { cat.update(dt, cast_.mousePointer()); });
+    placeMarkers();
     cast_.mouse().update(dt, cast_.mousePointer());
     if (rules_.countCatch(cast_.mouse().isCaught)) RunLog::instance().event("death").add("cause", "cat");
 }
@@ -314,32 +308,41 @@ void GameScene::stepItems(float dt) {
 void GameScene::addSight() {
     std::vector<const Cat*> all;
     cast_.forEachCat([&](Cat& cat) { all.push_back(&cat); });
+    markerSlots_.reserve(all.size());  // placed every frame without allocating
     ct::RefPtr<SightLayer> sight = SightLayer::create(cast_.map(), roomSprite_.get(), std::move(all));
     if (!sight) return;
     gameLayer_->addChild(sight, kRoomZ, SightLayer::kTag);
     sight->setVisible(Progress::sightOn());
 }
 
-void GameScene::placeIndicator(Cat& cat) {
-    if (!cat.sprite || !cat.calmIcon || !cat.chaseIcon) return;
-    const ct::Size win = ct::Director::instance().winSize();
-    ct::Vec2 p = screenPositionOf(cat.sprite.get());
-    p.y += cat.sprite->contentSize().height * cat.sprite->scaleY() / 3;
-    const bool off = p.x < 0 || p.x > win.width || p.y < 0 || p.y > win.height;
-    if (!off) {
-        cat.calmIcon->setVisible(false);
-        cat.chaseIcon->setVisible(false);
-        return;
-    }
-    if (p.x < 0) p.x = kIndicatorInset;
-    if (p.x > win.width) p.x = win.width - kIndicatorInset;
-    if (p.y < 0) p.y = kIndicatorInset;
-    if (p.y > win.height) p.y = win.height - kIndicatorInset;
-    ct::Sprite* shown = cat.chasing ? cat.chaseIcon.get() : cat.calmIcon.get();
-    ct::Sprite* other = cat.chasing ? cat.calmIcon.get() : cat.chaseIcon.get();
-    shown->setPosition(p);
-    shown->setVisible(true);
-    other->setVisible(false);
+// The markers of the cats off screen, clear of the HUD and apart from one another.
+void GameScene::placeMarkers() {
+    markerSlots_.clear();
+    ct::Size size;
+    cast_.forEachCat([&](Cat& cat) {
+        CatMarkers::Marker slot;
+        if (cat.sprite) {
+            const ct::Size c = cat.sprite->contentSize();
+            const ct::Vec2 a = cat.sprite->convertToWorldSpace({0, 0});
+            const ct::Vec2 b = cat.sprite->convertToWorldSpace({c.width, c.height});
+            slot.cat = {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        }
+        if (cat.calmIcon) size = cat.calmIcon->contentSize();
+        markerSlots_.push_back(slot);
+    });
+    markers_.place(markerSlots_, ct::Director::instance().winSize(), size);
+    std::size_t i = 0;
+    cast_.forEachCat([&](Cat& cat) {
+        const CatMarkers::Marker& slot = markerSlots_[i++];
+        if (!cat.calmIcon || !cat.chaseIcon) return;
+        ct::Sprite* shown = cat.chasing ? cat.chaseIcon.get() : cat.calmIcon.get();
+        ct::Sprite* other = cat.chasing ? cat.calmIcon.get() : cat.chaseIcon.get();
+        other->setVisible(false);
+        shown->setVisible(slot.shown && cat.sprite);
+        if (!slot.shown) return;
+        shown->setAnchorPoint({0.5f, 0.5f});
+        shown->setPosition(slot.centre);
+    });
 }
 
 ct::Vec2 GameScene::screenPositionOf(const ct::Node* node) const {
@@ -368,7 +371,7 @@ void GameScene::performDeath() {
 void GameScene::refreshGame() {
     if (Progress::soundOn()) {
         ct::Audio::instance().stopBackgroundMusic();
-        ct::Audio::instance().playBackgroundMusic(music(world_), true);
+        ct::Audio::instance().playBackgroundMusic(game::levelMusic(world_), true);
     }
     gui_->refresh();
     gui_->StartTimer();
@@ -434,50 +437,13 @@ void GameScene::StartEndAnim() {
         entry->won = true;
         entry->stars = earned;
     }
-    endPanel_.StartEndAnim(*this, gui_->secondsElapsed, gui_->score, earned,
-                           {[this] { Exit(); }, [this] { Retry(); }, [this] { Next(); }});
-}
-
-void GameScene::Retry() {
-    leaveFor(SceneFlow::make(SceneFlow::level));
-}
-
-void GameScene::Next() {
-    // The win has just opened the next level of this world; after the last one the grid
-    // shows what opened.
-    if (level_ + 1 >= Progress::kLevelsPerWorld) {
-        Exit();
-        return;
-    }
-    Progress::setLevel(level_ + 1);
-    ct::RefPtr<ct::Scene> next = SceneFlow::make(SceneFlow::level);
-    if (!next) {
-        Progress::setLevel(level_);
-        ct::logf("VELL level %s: the next level does not start; back to the grid", levelName_.c_str());
-        Exit();
-        return;
-    }
-    leaveFor(next);
+    endPanel_.StartEndAnim(
+        *this, gui_->secondsElapsed, gui_->score, earned,
+        {[this] { exits_.Exit(); }, [this] { exits_.Retry(); }, [this] { exits_.Next(); }});
 }
 
 void GameScene::Exit() {
-    if (exiting_) return;
-    ct::SpriteFrameCache::instance().addSpriteFramesWithFile("kqMenu.plist", "kqMenu.png");
-    ct::SpriteFrameCache::instance().addSpriteFramesWithFile("levSelect.plist", "levSelect.png");
-    // Until the menu exists the level starts again.
-    ct::RefPtr<ct::Scene> next = SceneFlow::make(SceneFlow::menu);
-    if (!next) next = SceneFlow::make(SceneFlow::level);
-    leaveFor(next);
-}
-
-void GameScene::leaveFor(const ct::RefPtr<ct::Scene>& next) {
-    if (exiting_) return;
-    if (!next) {
-        ct::logf("VELL level %s: there is no scene to leave for", levelName_.c_str());
-        return;
-    }
-    exiting_ = true;
-    ct::Director::instance().replaceScene(next);
+    exits_.Exit();
 }
 
 void GameScene::visibleSizeChanged(ct::Size before, ct::Size now) {

@@ -15,10 +15,12 @@
 #include "Classes/hud/Gui.h"
 #include "Classes/items/Items.h"
 #include "Classes/level/TiledMap.h"
+#include "Classes/play/CatMarkers.h"
 #include "Classes/play/EndPanel.h"
 #include "Classes/play/FastForward.h"
 #include "Classes/play/LevelCamera.h"
 #include "Classes/play/LevelCast.h"
+#include "Classes/play/LevelExits.h"
 #include "Classes/play/LevelInput.h"
 #include "Classes/play/LevelRules.h"
 #include "Classes/play/PauseFlow.h"
@@ -57,10 +59,8 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void StopExitAnim();
     // The level is won: the result recorded and the end panel shown.
     void StartEndAnim();
+    // To the menu (the HUD's YES, the end panel after 9 s).
     void Exit();
-    // The end panel's ways on: this level again, or the next one.
-    void Retry();
-    void Next();
     void CreateShadow(ct::Vec2 p);
     void CloseShading();
 
@@ -126,18 +126,19 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void stepItems(float dt);
 
     void addSight();
-    void placeIndicator(Cat& cat);
+    void placeMarkers();
     ct::Vec2 screenPositionOf(const ct::Node* node) const;
     void killedBy(const char* cause);
     void updateRecord();
     bool touchesIgnored() const;
     // The mouse walks its route and play runs (fast play may go on).
     bool walkingInPlay() const;
-    void leaveFor(const ct::RefPtr<ct::Scene>& next);
 
     // Declared in the order they must die in reverse: the parts and the HUD before the map,
     // items and characters they act on.
     LevelCast cast_;
+    CatMarkers markers_;
+    std::vector<CatMarkers::Marker> markerSlots_;  // one per cat, in forEachCat's order
     std::unique_ptr<Gui> gui_;
 
     LevelRules rules_;
@@ -147,6 +148,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     PauseFlow pause_{[this](bool hold) { cast_.hold(hold); }};
     PickupFlyers flyers_;
     FastForward fast_;
+    LevelExits exits_;
     LevelInput input_{cast_,
                       camera_,
                       {[this] {
@@ -173,5 +175,4 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     int halfTile_ = 0;
     int record_ = -1;  // this visit's entry in the run log
     bool soundOn_ = false;
-    bool exiting_ = false;
 };

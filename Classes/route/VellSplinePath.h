@@ -76,7 +76,7 @@ class VellSplinePath {
     // A stroke has been started here; until then there is no reference point to go on from.
     bool started_ = false;
     // How far short of a tile's upper border a point is held to stay in that tile.
-    static constexpr float kInsideBorder = 0.01f;
+    static constexpr float kInsideBorder = 0.001f;
     // p moved into the tile of cell, only as far as needed, and then as far from the tile's
     // blocked neighbours as the walker's body needs to stay clear of their drawn edges.
     ct::Vec2 keptInTile(ct::Vec2 p, TiledMap::Cell cell, float radius) const;

@@ -42,7 +42,9 @@ class Rig:
     (used to stand every direction on the canvas floor), its palette and the parts it leaves
     out or shows everywhere."""
 
-    def __init__(self, drawing_name, canvas, outline, floor_margin=9, palette=None, without=(), show=()):
+    def __init__(self, drawing_name, canvas, outline, floor_margin=9, palette=None, without=(), show=(),
+                 rim=None):
+        self.rim = rim
         self.drawing = drawing(drawing_name)
         self.w, self.h = canvas
         self.outline = outline
@@ -51,10 +53,11 @@ class Rig:
         self.without = tuple(without)
         self.show = tuple(show)
 
-    def variant(self, palette=None, without=(), show=()):
+    def variant(self, palette=None, without=(), show=(), rim=None):
         other = Rig.__new__(Rig)
         other.__dict__.update(self.__dict__)
         other.palette = palette if palette is not None else self.palette
+        other.rim = rim if rim is not None else self.rim
         other.without = self.without + tuple(without)
         other.show = self.show + tuple(show)
         return other
@@ -94,7 +97,7 @@ class Rig:
                  + "".join(body) + "</g>")
         op = "" if opacity == 1 else f' opacity="{opacity}"'
         group = f'<g filter="url(#drop)"{op}>{inner}</g>'
-        defs = self.drawing.defs + shade_filter(theta, shade) + drop_filter() + extra_defs
+        defs = self.drawing.defs + shade_filter(theta, shade) + drop_filter(rim=self.rim) + extra_defs
         return Frame(name, document(self.w, self.h, group + extra, defs), self.drawing.path)
 
 
@@ -159,8 +162,11 @@ def mouse_frames():
 CAT = Rig("cat.svg", (180, 180),
           [(0, -50, 10), (0, -35, 21), (-20, -50, 9), (20, -50, 9), (0, 9, 23), (0, 30, 14),
            (18, 66, 8), (12, 76, 6)])
+# The black cat wears a pale rim outside its dark outline, so that it reads on dark carpets
+# and in shade as well as on light floors.
 BLACK_CAT = CAT.variant(palette={"#e08a3c": "#2e2b33", "#b0602a": "#2e2b33", "#f5d3a8": "#56505e",
-                                 "#9ccc3c": "#c6e35a", "#e8a3a3": "#8a6a7a"})
+                                 "#9ccc3c": "#c6e35a", "#e8a3a3": "#8a6a7a"},
+                        rim=("#e6e0f0", 2.8, 0.92))
 
 
 def cat_pose(step=0, tail=0.0, spread=0.0, reach=0.0, head=None, bob=0.0):

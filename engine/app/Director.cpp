@@ -28,10 +28,11 @@ Director& Director::instance() {
 bool Director::init(const DirectorConfig& config) {
     if (backend_) return true;
 #ifdef __GLIBC__
-    // Pictures and rooms (hundreds of KiB to tens of MiB) always get memory of their own, given
-    // back whole when freed: the allocator's moving threshold would otherwise put them on its
-    // heap after the first large one is freed, where they stay as holes once a scene is gone.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // In a window, pictures and rooms (hundreds of KiB to tens of MiB) always get memory of their
+    // own, given back whole when freed: the allocator's moving threshold would otherwise put them
+    // on its heap after the first large one is freed, where they stay as holes once a scene is
+    // gone. Batch runs (headless) keep reusing that memory run after run instead of faulting it in.
+    if (!config.headless) mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
     backend_ = config.headless ? createHeadlessBackend(config.width, config.height)
                                : createWindowBackend(config.title, config.icon, config.width, config.height,
@@ -195,7 +196,9 @@ void Director::drawFrame() {
     if (!renderer_) return;
     inputOrderStale_ = false;
     renderer_->resetCounters();
-    if (running_) {
+    if (running_ && running_->composedScreen()) {
+        running_->composedScreen()->draw(*running_, *renderer_, {0, 0, 0, 255}, leaveOutHidden_);
+    } else if (running_) {
         running_->visitScreen(*renderer_, {0, 0, 0, 255}, leaveOutHidden_);
     } else {
         renderer_->clear({0, 0, 0, 255});

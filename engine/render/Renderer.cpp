@@ -195,7 +195,7 @@ bool Renderer::softwareNearest(Texture& texture) const {
 
 SDL_Texture* Renderer::scratch(Scratch& scratch, bool target, int w, int h) {
     // Kept at the largest size asked for, so that after the first frames none is made.
-    constexpr long kMaxPixels = 1024L * 1024L;
+    constexpr long kMaxPixels = 4096L * 1024L;
     if (w <= 0 || h <= 0 || long(w) * long(h) > kMaxPixels) return nullptr;
     if (scratch.texture && scratch.width >= w && scratch.height >= h) return scratch.texture;
     // With room to spare, so that a picture pulsing in size does not make it again and again.
@@ -630,9 +630,13 @@ void Renderer::drawParts(Texture& texture, std::span<const Rect> parts, const Af
     }
 }
 
-void Renderer::copyPixels(Texture& texture, int x, int y, std::uint8_t opacity) {
+void Renderer::copyPixels(Texture& texture, int x, int y, std::uint8_t opacity, bool replace) {
     if (!texture.valid() || opacity == 0 || !texture.ready()) return;
-    texture.setModulation({255, 255, 255}, opacity, true);
+    if (replace) {
+        texture.setUnmodulated();
+    } else {
+        texture.setModulation({255, 255, 255}, opacity, true);
+    }
     const SDL_Rect dst{x, y, texture.width(), texture.height()};
     ++drawCalls_;
     SDL_RenderCopy(renderer_, texture.sdl(), nullptr, &dst);

@@ -62,8 +62,9 @@ class Renderer {
     void drawParts(Texture& texture, std::span<const Rect> parts, const Affine& toDesign);
 
     // All of `texture` pixel for pixel, its top-left corner at pixel (x, y) of the current target,
-    // blended at `opacity` (pictures composed at the target's own scale).
-    void copyPixels(Texture& texture, int x, int y, std::uint8_t opacity = 255);
+    // blended at `opacity` (pictures composed at the target's own scale); `replace`: its pixels
+    // replace the target's, unblended.
+    void copyPixels(Texture& texture, int x, int y, std::uint8_t opacity = 255, bool replace = false);
 
     // Limits drawing on the current target to `rect` (design units of the target), until
     // clearClip or a change of target.

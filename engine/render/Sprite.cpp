@@ -1,8 +1,11 @@
 #include "engine/render/Sprite.h"
 
+#include <typeinfo>
+
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/Label.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -90,6 +93,33 @@ Cover Sprite::cover(const Renderer& renderer, const Affine& transform, std::uint
     const bool whole = r.origin.x == 0 && r.origin.y == 0 && r.size.width == float(texture.width()) &&
                        r.size.height == float(texture.height());
     return whole ? Cover{Cover::Kind::OverFill, {}} : Cover{};
+}
+
+bool Sprite::stillKey(std::uint64_t& key) const {
+    // Only sprites drawn as sprites draw (a text is a sprite of its own picture, made anew when
+    // it changes); a drawing target's pixels change without the sprite knowing.
+    const std::type_info& type = typeid(*this);
+    if (type != typeid(Sprite) && type != typeid(Label)) return false;
+    const Texture* texture = frame_ ? frame_->texture() : nullptr;
+    if (texture && texture->kind() == Texture::Kind::Target) return false;
+    const Rect r = frame_ ? frame_->rect() : Rect{};
+    key = std::uint64_t(reinterpret_cast<std::uintptr_t>(frame_.get())) * 31 +
+          std::uint64_t(reinterpret_cast<std::uintptr_t>(texture));
+    key = key * 131 + std::uint64_t(r.origin.x) * 7 + std::uint64_t(r.origin.y) * 13 +
+          std::uint64_t(flipX_) * 2 + std::uint64_t(flipY_);
+    return true;
+}
+
+bool Sprite::opaqueBox(const Affine& transform, std::uint8_t opacity) const {
+    if (!frame_ || !frame_->texture() || opacity != 255 || !(color() == Color3B{255, 255, 255})) return false;
+    if (flipX_ || flipY_ || frame_->rotated() || !(frame_->originalSize() == frame_->trimmedSize()))
+        return false;
+    constexpr float kFlat = 1e-4f;
+    if (std::fabs(transform.b) >= kFlat || std::fabs(transform.c) >= kFlat || transform.a <= 0 ||
+        transform.d <= 0)
+        return false;
+    // Upright and untrimmed, it fills its box when its pixels do (looked at once per frame).
+    return frame_->opaque();
 }
 
 void Sprite::draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) {

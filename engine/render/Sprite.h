@@ -36,6 +36,8 @@ class Sprite : public Node {
     Sprite();
     void draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) override;
     Cover cover(const Renderer& renderer, const Affine& transform, std::uint8_t opacity) const override;
+    bool stillKey(std::uint64_t& key) const override;
+    bool opaqueBox(const Affine& transform, std::uint8_t opacity) const override;
 
   private:
     // From the sprite's box to its trimmed picture, flips included.

@@ -1,5 +1,11 @@
 #include "engine/render/SpriteFrame.h"
 
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "engine/render/Renderer.h"
+
 namespace ct {
 
 RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture, Rect rect, bool rotated, Vec2 offset,
@@ -21,6 +27,25 @@ Texture* SpriteFrame::uprightTexture() {
         if (!upright_) upright_ = texture_->regionCopy(rect_, rotated_);
     }
     return upright_.get();
+}
+
+bool SpriteFrame::opaque() {
+    if (opaqueKnown_ || !texture_) return opaque_;
+    opaqueKnown_ = true;
+    if (texture_->opaque()) return opaque_ = true;
+    Renderer* renderer = Renderer::current();
+    SDL_Surface* pixels = renderer && texture_->kind() == Texture::Kind::Static
+                              ? renderer->readPixels(*texture_, rect_)
+                              : nullptr;
+    if (!pixels) return false;
+    bool all = true;
+    for (int y = 0; all && y < pixels->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(pixels->pixels) + y * pixels->pitch);
+        for (int x = 0; all && x < pixels->w; ++x) all = (row[x] >> 24) == 0xff;
+    }
+    SDL_FreeSurface(pixels);
+    return opaque_ = all;
 }
 
 RefPtr<SpriteFrame> SpriteFrame::create(Texture* texture) {

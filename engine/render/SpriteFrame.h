@@ -29,6 +29,8 @@ class SpriteFrame : public Ref {
     // made on first use, so that turned and mirrored copies of it can be made once. Null when
     // it cannot be made.
     Texture* uprightTexture();
+    // Whether every pixel of the frame's region is opaque (looked at once, on first asking).
+    bool opaque();
 
     // Size of the trimmed picture as shown (not as stored).
     Size trimmedSize() const { return rotated_ ? Size{rect_.size.height, rect_.size.width} : rect_.size; }
@@ -38,6 +40,7 @@ class SpriteFrame : public Ref {
     RefPtr<Texture> texture_;
     RefPtr<Texture> upright_;
     bool uprightTried_ = false;
+    bool opaqueKnown_ = false, opaque_ = false;
     Rect rect_;
     bool rotated_ = false;
     Vec2 offset_;

@@ -344,6 +344,14 @@ void Texture::restoreAll() {
     }
 }
 
+bool Texture::replacePixels(const Image& image) {
+    const SDL_Surface* pixels = image.surface();
+    if (!pixels || !ready() || pixels->w != width_ || pixels->h != height_ ||
+        pixels->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    return SDL_UpdateTexture(texture_, nullptr, pixels->pixels, pixels->pitch) == 0;
+}
+
 void Texture::releaseAllVideoCopies() {
     for (Texture* texture : liveTextures()) {
         if (texture->texture_) SDL_DestroyTexture(std::exchange(texture->texture_, nullptr));
@@ -486,7 +494,7 @@ Texture* Texture::scaledTurnedCopy(int quarterTurns, bool flipX, bool flipY, int
     // dozen sizes), up to 8 MiB of pixels; past that the
     // renderer turns it through its scratch pictures instead.
     constexpr std::size_t kMaxKept = 32;
-    constexpr long kMaxPixels = 2048L * 1024L;
+    constexpr long kMaxPixels = 4096L * 1024L;
     long kept = 0;
     for (const ScaledTurned& k : scaledTurned_) kept += long(k.width) * long(k.height);
     Renderer* renderer = Renderer::current();

@@ -154,6 +154,10 @@ class Texture : public Ref {
     // The upright copy of such a region, or null when it was not made.
     Texture* uprightRegion(Rect rect) const;
 
+    // Sets every pixel of this texture (a target or a picture) from `pixels`, of the same size;
+    // false when the sizes differ or the renderer refuses.
+    bool replacePixels(const Image& pixels);
+
     // Drawn as it is, without blending or tint (its pixels copied somewhere else).
     void setUnmodulated();
 

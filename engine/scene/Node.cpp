@@ -8,6 +8,7 @@
 #include "engine/app/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/ComposedScreen.h"
 #include "engine/scene/Scene.h"
 
 namespace ct {
@@ -22,8 +23,19 @@ struct DrawPass {
     bool skipping = false;
     bool overFill = false;  // the cover is drawn composed onto the fill it hides
     Color3B fill;
+    // When set, only nodes whose entry (by place in drawing order) is `part` draw.
+    const std::vector<std::uint8_t>* parts = nullptr;
+    std::uint8_t part = 0;
 };
 DrawPass pass;
+
+// FNV-1a over the bytes of `value`, continuing `hash`.
+template <class T>
+std::uint64_t mix(std::uint64_t hash, const T& value) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    for (std::size_t i = 0; i < sizeof value; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
 
 Scheduler& scheduler() {
     return Director::instance().scheduler();
@@ -361,15 +373,90 @@ void Node::visit(Renderer& renderer, const Affine& parent, std::uint8_t parentOp
         children_[i]->visit(renderer, world, passDown);
     }
     drawOrder_ = drawCounter++;
+    const bool inPart =
+        !pass.parts || (drawOrder_ < pass.parts->size() && (*pass.parts)[drawOrder_] == pass.part);
     if (!pass.skipping) {
-        draw(renderer, world, shown);
+        if (inPart) draw(renderer, world, shown);
     } else if (this == pass.cover) {
         pass.skipping = false;
-        if (pass.overFill) renderer.setBackdrop(&pass.fill);
-        draw(renderer, world, shown);
-        if (pass.overFill) renderer.setBackdrop(nullptr);
+        if (inPart) {
+            if (pass.overFill) renderer.setBackdrop(&pass.fill);
+            draw(renderer, world, shown);
+            if (pass.overFill) renderer.setBackdrop(nullptr);
+        }
     }
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, passDown);
+}
+
+bool Node::stillKey(std::uint64_t& key) const {
+    const std::type_info& type = typeid(*this);
+    key = 0;
+    return type == typeid(Node) || type == typeid(Scene) || type == typeid(Layer);
+}
+
+void Node::collectStill(std::vector<StillNode>& out, const Renderer* coverFor, ScreenCover& cover) {
+    cover = {};
+    if (coverFor) {
+        CoverSearch search;
+        findCover(*coverFor, Affine::identity(), 255, search);
+        cover = {search.cover, search.overFill, search.fill};
+    }
+    collectStill(Affine::identity(), 255, out);
+}
+
+void Node::collectStill(const Affine& parent, std::uint8_t parentOpacity, std::vector<StillNode>& out) {
+    // The same walk as visit(): same order, transforms and opacities.
+    if (!visible_) return;
+    sortChildrenIfNeeded();
+    const Affine world = parent * nodeToParentTransform();
+    const std::uint8_t shown = std::uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
+    const std::uint8_t passDown = cascadeOpacity_ ? shown : 255;
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        children_[i]->collectStill(world, passDown, out);
+    }
+    StillNode entry;
+    entry.node = this;
+    std::uint64_t key = 0;
+    entry.known = stillKey(key);
+    entry.draws = !entry.known || key != 0;
+    if (entry.known) {
+        std::uint64_t h = 14695981039346656037ull;
+        h = mix(h, world);
+        h = mix(h, shown);
+        h = mix(h, color_);
+        h = mix(h, contentSize_);
+        entry.signature = mix(h, key);
+        // Where it draws: its box in the scene's units.
+        const Vec2 corners[4] = {world.apply({0, 0}), world.apply({contentSize_.width, 0}),
+                                 world.apply({0, contentSize_.height}),
+                                 world.apply({contentSize_.width, contentSize_.height})};
+        float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+        for (const Vec2& c : corners) {
+            x0 = std::fmin(x0, c.x), x1 = std::fmax(x1, c.x), y0 = std::fmin(y0, c.y),
+            y1 = std::fmax(y1, c.y);
+        }
+        entry.box = {x0, y0, x1 - x0, y1 - y0};
+        entry.opaque = opaqueBox(world, shown);
+    } else {
+        constexpr float kFar = 1e9f;  // may draw anywhere
+        entry.box = {-kFar, -kFar, 2 * kFar, 2 * kFar};
+    }
+    out.push_back(entry);
+    for (; i < children_.size(); ++i) children_[i]->collectStill(world, passDown, out);
+}
+
+void Node::visitPart(Renderer& renderer, const std::vector<std::uint8_t>& parts, std::uint8_t part,
+                     const ScreenCover& cover) {
+    pass = {};
+    pass.cover = cover.node;
+    pass.skipping = cover.node != nullptr;
+    pass.overFill = cover.overFill;
+    pass.fill = cover.fill;
+    pass.parts = &parts;
+    pass.part = part;
+    visit(renderer);
+    pass = {};
 }
 
 void Node::orderForInput() {

@@ -14,7 +14,10 @@
 namespace ct {
 
 class Action;
+class ComposedScreen;
 class Renderer;
+struct ScreenCover;
+struct StillNode;
 
 // What a node's own drawing does to the screen in a frame, so that what it hides need not
 // be drawn at all.
@@ -152,6 +155,14 @@ class Node : public Ref {
 
   protected:
     Node() = default;
+    // What this node's own drawing shows, as a number that changes whenever that changes (its
+    // place, size, opacity and colour are looked at besides). False when it cannot be told:
+    // nodes of the engine's kinds that draw nothing say 0; any other kind is taken to draw
+    // something that may change by itself.
+    virtual bool stillKey(std::uint64_t& key) const;
+    // Whether drawing it with this transform and opacity replaces every pixel of its box (an
+    // opaque upright picture): what it hides need not be drawn.
+    virtual bool opaqueBox(const Affine& /*transform*/, std::uint8_t /*opacity*/) const { return false; }
     virtual void draw(Renderer& /*renderer*/, const Affine& /*transform*/, std::uint8_t /*opacity*/) {}
     // What draw() would do with this transform and opacity. Nodes of the engine's own kinds
     // that draw nothing say so; any other kind is taken to draw something.
@@ -159,6 +170,15 @@ class Node : public Ref {
     void sortChildrenIfNeeded();
 
   private:
+    friend class ComposedScreen;
+    // The visible nodes in drawing order, numbered as visit() numbers them, with what each
+    // draws; `coverFor`: the node that covers the screen is looked for too (`cover`).
+    void collectStill(std::vector<StillNode>& out, const Renderer* coverFor, ScreenCover& cover);
+    void collectStill(const Affine& parent, std::uint8_t parentOpacity, std::vector<StillNode>& out);
+    // Draws as the screen's root only the nodes whose entry in `parts` (by place in drawing
+    // order) is `part`, leaving out what `cover` hides as the screen's drawing does.
+    void visitPart(Renderer& renderer, const std::vector<std::uint8_t>& parts, std::uint8_t part,
+                   const ScreenCover& cover);
     void markTransformDirty() { transformDirty_ = true; }
     struct CoverSearch;
     void findCover(const Renderer& renderer, const Affine& parent, std::uint8_t parentOpacity,

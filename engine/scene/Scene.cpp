@@ -1,5 +1,7 @@
 #include "engine/scene/Scene.h"
 
+#include <typeinfo>
+
 #include "engine/app/Director.h"
 #include "engine/render/Renderer.h"
 
@@ -11,6 +13,16 @@ Scene::Scene() {
 
 RefPtr<Scene> Scene::create() {
     return RefPtr<Scene>(new Scene());
+}
+
+void Scene::setComposedOnce(bool on) {
+    if (on && !composed_) composed_ = std::make_unique<ComposedScreen>();
+    if (!on) composed_.reset();
+}
+
+bool ColorLayer::stillKey(std::uint64_t& key) const {
+    key = 1;
+    return typeid(*this) == typeid(ColorLayer);
 }
 
 void Scene::visibleSizeChanged(Size before, Size now) {

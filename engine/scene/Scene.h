@@ -1,6 +1,9 @@
 #pragma once
 // Scene roots and layers. A scene fills the visible screen; a colour layer fills its
 // content size with one colour.
+#include <memory>
+
+#include "engine/scene/ComposedScreen.h"
 #include "engine/scene/Node.h"
 
 namespace ct {
@@ -10,9 +13,16 @@ class Scene : public Node {
     static RefPtr<Scene> create();
     // Keeps the size of the visible area.
     void visibleSizeChanged(Size before, Size now) override;
+    // Screens that mostly stand still (menus, plans): drawn from a picture of their still part
+    // (see ComposedScreen), with the same pixels. Off by default.
+    void setComposedOnce(bool on);
+    ComposedScreen* composedScreen() const { return composed_.get(); }
 
   protected:
     Scene();
+
+  private:
+    std::unique_ptr<ComposedScreen> composed_;
 };
 
 class Layer : public Node {
@@ -42,6 +52,7 @@ class ColorLayer : public Layer {
     explicit ColorLayer(Color4B color);
     void draw(Renderer& renderer, const Affine& transform, std::uint8_t opacity) override;
     Cover cover(const Renderer& renderer, const Affine& transform, std::uint8_t opacity) const override;
+    bool stillKey(std::uint64_t& key) const override;
 };
 
 }  // namespace ct

@@ -1,5 +1,7 @@
 #include "engine/ui/Menu.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 
 #include "engine/app/Director.h"
@@ -212,6 +214,17 @@ void Menu::alignItemsVertically(float padding) {
         child->setPosition(0, y - h / 2);
         y -= h + padding;
     }
+}
+
+// Buttons draw nothing themselves: their pictures are their children.
+bool MenuItem::stillKey(std::uint64_t& key) const {
+    key = 0;
+    return typeid(*this) == typeid(MenuItem);
+}
+
+bool Menu::stillKey(std::uint64_t& key) const {
+    key = 0;
+    return typeid(*this) == typeid(Menu);
 }
 
 }  // namespace ct

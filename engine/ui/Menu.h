@@ -38,6 +38,9 @@ class MenuItem : public Node {
     // 0.8 moves it by one tenth).
     void setPressedScale(float scale) { pressedScale_ = scale; }
 
+  protected:
+    bool stillKey(std::uint64_t& key) const override;
+
   private:
     MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
     RefPtr<Node> picture_;
@@ -63,6 +66,9 @@ class Menu : public Layer {
     void alignItemsVertically(float padding);
 
     void onExit() override;
+
+  protected:
+    bool stillKey(std::uint64_t& key) const override;
 
   private:
     Menu();

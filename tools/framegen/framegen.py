@@ -135,8 +135,18 @@ def shade_filter(theta=0.0, strength=1.0):
         '<feMergeNode in="hiC"/></feMerge></filter>')
 
 
-def drop_filter(opacity=0.25, dx=3, dy=4, blur=1.5):
-    """The soft drop shadow of characters and items: black, offset right and down."""
+def drop_filter(opacity=0.25, dx=3, dy=4, blur=1.5, rim=None):
+    """The soft drop shadow of characters and items: black, offset right and down. rim, a
+    (colour, width, opacity), also lays a light band of that width around the outline, under
+    the picture and over its shadow."""
+    band = ""
+    merged = '<feMergeNode in="sh"/>'
+    if rim:
+        colour, width, alpha = rim
+        band = (f'<feMorphology in="SourceAlpha" operator="dilate" radius="{width}" result="grown"/>'
+                f'<feFlood flood-color="{colour}" flood-opacity="{alpha}"/>'
+                '<feComposite in2="grown" operator="in" result="rim"/>')
+        merged += '<feMergeNode in="rim"/>'
     return (
         '<filter id="drop" x="-30%" y="-30%" width="160%" height="160%" '
         'color-interpolation-filters="sRGB">'
@@ -144,7 +154,8 @@ def drop_filter(opacity=0.25, dx=3, dy=4, blur=1.5):
         f'<feOffset dx="{dx}" dy="{dy}" result="s"/>'
         f'<feFlood flood-color="#000000" flood-opacity="{opacity}"/>'
         '<feComposite in2="s" operator="in" result="sh"/>'
-        '<feMerge><feMergeNode in="sh"/><feMergeNode in="SourceGraphic"/></feMerge></filter>')
+        + band +
+        f'<feMerge>{merged}<feMergeNode in="SourceGraphic"/></feMerge></filter>')
 
 
 def document(width, height, body, defs=""):
