@@ -59,5 +59,18 @@ void HeadlessLevel::step() {
         ended_ = true;
         return;
     }
+    if (taps_) taps_->deliver(director.frames());
     director.stepFrame();
+}
+
+void HeadlessLevel::tapButton(const std::string& name) {
+    ReplayEvent tap;
+    tap.frame = frame();
+    tap.type = ReplayEvent::Type::Tap;
+    tap.space = ReplayEvent::Space::Button;
+    tap.button = name;
+    ReplayScript script;
+    script.fileName = "tap";
+    script.events.push_back(std::move(tap));
+    taps_.emplace(std::move(script));
 }

@@ -866,7 +866,9 @@ SolverResult LevelSolver::solve(int maxSimulations) {
         const FairnessRule rule = FairnessRule::forWorld(world_);
         search.clearance = rule.clearance;
         if (!rule.shifts.empty()) search.slack = {rule.shifts.front(), rule.shifts.back()};
-        search.checksLeft = 8;
+        // CRUMBTRAIL_SOLVER_CHECKS: winning runs judged before the nearest to fair is kept.
+        const char* checks = std::getenv("CRUMBTRAIL_SOLVER_CHECKS");
+        search.checksLeft = checks ? std::max(1, std::atoi(checks)) : 8;
         found = search.find(sourceMap_);
         if (found.empty()) found = search.best;
         runs += search.runs;
