@@ -23,6 +23,7 @@
 #include "Classes/play/ReplayPlayer.h"
 #include "Classes/play/ReplayScript.h"
 #include "Classes/play/RunLog.h"
+#include "Classes/play/Tutorial.h"
 #include "Classes/progress/Progress.h"
 #include "Classes/route/VellSplinePath.h"
 #include "engine/app/Director.h"
@@ -55,6 +56,7 @@ class Run {
         RunLog::instance().setEnabled(false);
         Progress::setWorld(world);
         Progress::setLevel(level);
+        Tutorial::forgetSeen();
         ct::RefPtr<ct::Scene> scene = GameScene::scene();
         if (!scene) return;
         director.setDesignResolution(float(game::kDesignWidth), float(game::kDesignHeight));
@@ -707,7 +709,7 @@ struct Search {
         return true;
     }
 
-    std::string opening() const { return world == game::kTutorialWorld ? "0 tap button hint\n" : ""; }
+    std::string opening() const { return Tutorial::opensWithHint(world, level) ? "0 tap button hint\n" : ""; }
 
     // The way the level's maker noted in `sourceMap` first, then the depth-first search.
     // The run found (empty: none).
@@ -1025,7 +1027,7 @@ bool LevelSolver::greedyWins(std::string& how) const {
         return false;
     }
     const bool tutorial = world_ == game::kTutorialWorld;
-    run.add(tutorial ? "0 tap button hint\n" : "");
+    run.add(Tutorial::opensWithHint(world_, level_) ? "0 tap button hint\n" : "");
     Player player(run, tutorial);
     player.setCapture(&run.game()->map());
     GameScene& g = *run.game();

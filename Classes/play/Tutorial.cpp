@@ -24,6 +24,12 @@ constexpr Tutorial::Hint kHints[] = {
     {1, 7, "0207", {"pepper.png"}},
     {1, 8, "0208", {"B_Idle_04.png", "R_Idle_04.png"}, 0.7f},
     {1, 9, "0209"},
+    // The first level of the house with each new thing on its floor says what it does, once.
+    {2, 1, "0220", {}, 1.3f, Second::None, nullptr, "HintHoney"},
+    {2, 5, "0221", {"TubeBlue_Up.png", "TubeYellow_Up.png"}, 0.9f, Second::None, nullptr, "HintTubes"},
+    {2, 7, "0222", {"dog.png"}, 1.3f, Second::None, nullptr, "HintDog"},
+    {2, 8, "0223", {"hat.png"}, 1.3f, Second::None, nullptr, "HintHat"},
+    {6, 0, "0224", {"Arrow_Right.png"}, 1.0f, Second::None, nullptr, "HintArrows"},
 };
 
 ct::Vec2 screenPositionOf(const ct::Node* node) {
@@ -42,6 +48,19 @@ ct::RefPtr<ct::Sprite> makeArrow(const char* picture, ct::Vec2 anchor, ct::Vec2 
 
 std::span<const Tutorial::Hint> Tutorial::hints() {
     return kHints;
+}
+
+bool Tutorial::opensWithHint(int world, int level) {
+    for (const Hint& hint : kHints) {
+        if (hint.world == world && hint.level == level) return true;
+    }
+    return false;
+}
+
+void Tutorial::forgetSeen() {
+    for (const Hint& hint : kHints) {
+        if (hint.seenKey) ct::Settings::instance().setBool(hint.seenKey, false);
+    }
 }
 
 const Tutorial::Hint* Tutorial::hintFor(int world, int level) {

@@ -39,6 +39,10 @@ class Tutorial {
     static std::span<const Hint> hints();
     // The hint of a level, or null when it has none (or a once-only hint already seen).
     static const Hint* hintFor(int world, int level);
+    // Whether a level opens with a hint on a first visit (seen or not).
+    static bool opensWithHint(int world, int level);
+    // Every once-only hint shows again: replays and tests play each level as a first visit.
+    static void forgetSeen();
     // The same in any table.
     static const Hint* find(std::span<const Hint> table, int world, int level);
 
