@@ -146,7 +146,8 @@ void GameScene::buildOverlays() {
                                       camera_.backToMouse();
                                   }};
     addChild(shadeLayer_);
-    tutorial_.build(*this, world_, level_, font_, cast_.door(), cast_.items(), std::move(callbacks));
+    tutorial_.build(*this, world_, level_, font_, cast_.door(), cast_.items(), std::move(callbacks),
+                    &cast_.map());
     if (!tutorial_.shown()) closeShadingLater();
 }
 
