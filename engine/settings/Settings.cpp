@@ -267,6 +267,16 @@ void Settings::setAside(const std::string& reason) {
     const bool moved = claimAsideName(
         path_,
         [&](const std::string& name) {
+#ifdef __EMSCRIPTEN__
+            // A web page's files have neither the no-replace rename nor links; the page is one
+            // thread, so nothing can take the name between the look and the move.
+            struct stat taken {};
+            if (::lstat(name.c_str(), &taken) == 0) {
+                errno = EEXIST;
+                return false;
+            }
+            return ::rename(path_.c_str(), name.c_str()) == 0;
+#else
             if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
                 return true;
             if (errno != EINVAL && errno != ENOSYS) return false;
@@ -274,6 +284,7 @@ void Settings::setAside(const std::string& reason) {
             if (::link(path_.c_str(), name.c_str()) != 0) return false;
             ::unlink(path_.c_str());
             return true;
+#endif
         },
         target);
     if (moved) {

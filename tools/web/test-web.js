@@ -122,6 +122,18 @@ async function main() {
   }
   checkFrame(grid.name);
 
+  // 4. A browser without WebAssembly gets the page's message, not a blank page.
+  {
+    const bare = await browser.newContext(view);
+    await bare.addInitScript(() => { delete window.WebAssembly; });
+    const plain = await bare.newPage();
+    await plain.goto(`${base}/crumbtrail.html`);
+    await plain.waitForFunction(() => window.crumbtrailStatus !== undefined, null, { timeout: 30000 });
+    const [status, text] = await plain.evaluate(() => [window.crumbtrailStatus, document.getElementById('message').textContent]);
+    report(status === 'no-webassembly' && /WebAssembly/.test(text), 'no WebAssembly: the page says so', text);
+    await bare.close();
+  }
+
   await browser.close();
   return failed;
 }
