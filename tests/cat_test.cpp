@@ -257,7 +257,7 @@ TEST_F(CatTest, AChaseSearchesAgainOnlyWhenTheMouseChangesCellAndEndsWhenItHides
 
     // The mouse moves about inside its cell: no new search.
     for (int i = 0; i < 34; ++i) {
-        putMouse(point({10, 2}) + ct::Vec2{float(i % 7) * 8, float(i % 5) * 10});
+        putMouse(point({10, 2}) + ct::Vec2{float(i % 7) * 8 - 24, float(i % 5) * 10 - 20});
         step();
     }
     EXPECT_EQ(cat.searchCount, first);
@@ -362,7 +362,7 @@ TEST_F(CatTest, TheRobotKittenNoticesAtSeventyFourButNotSeventySixUnits) {
         EXPECT_EQ(robot.chaseTargetTile.has_value(), c.follows) << c.what;
         if (c.follows) {
             EXPECT_EQ(*robot.chaseTargetTile,
-                      (ct::Vec2{std::trunc(aim.x / kTile), std::trunc(aim.y / kTile)}))
+                      (ct::Vec2{std::floor(aim.x / kTile + 0.5f), std::floor(aim.y / kTile + 0.5f)}))
                 << c.what << ": aims at the mouse's cell half a unit on";
             EXPECT_FALSE(robot.pouncing) << c.what << ": a robot never pounces";
         }

@@ -33,7 +33,7 @@ class GameSceneTest : public ::testing::Test {
     LevelRun run_;
 };
 
-// Items stand clear of the walls: a stroke point beside a wall is pushed a cell away from it.
+// A room with its items in the open.
 const std::vector<std::string> kCheeseRoom = {
     "############",  //
     "#..........#",  // row 6

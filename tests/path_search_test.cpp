@@ -52,8 +52,8 @@ struct TextMap {
     AstarNode* at(Cell cell) { return map.grid[cell.column][cell.row]; }
 };
 
-// A point inside a cell, off its corner so truncation is exercised.
-ct::Vec2 pointIn(Cell cell, float dx = 5, float dy = 59) {
+// A point inside a cell's tile, near one of its borders so the cell rule is exercised.
+ct::Vec2 pointIn(Cell cell, float dx = 5, float dy = 29) {
     return {float(cell.column * kTile) + dx, float(cell.row * kTile) + dy};
 }
 
@@ -249,7 +249,7 @@ TEST(PathSearch, PointsOffTheGridGiveNoPath) {
                 EXPECT_TRUE(log.contains("outside the 3x2 grid")) << nameOf(fast);
             }
         }
-        // Just below zero truncates into the first cell, which is on the grid.
+        // Just below zero lies in the first tile, which is on the grid.
         s.run(state, {-10, -10}, pointIn({2, 1}));
         EXPECT_EQ(show(cellsOf(state.path)), show({{2, 1}, {1, 0}, {0, 0}})) << nameOf(fast);
     }

@@ -280,7 +280,32 @@ TEST(TiledMapRead, TheIntactBaseAndTrailingBytesAreAccepted) {
 
 }  // namespace
 
-// The one answer to "which cell is this point on" and "is that cell blocked".
+// The one answer to "which cell is this point on" and "is that cell blocked": the tile whose
+// centre is nearest, as the room is drawn (tile c spans c * 64 - 32 up to c * 64 + 32).
+TEST(TiledMapCells, APointLiesInTheTileWhoseCentreIsNearest) {
+    MapFileFixture fixture(5, 4, 64);
+    TiledMap map;
+    ASSERT_TRUE(load(map, fixture));
+    // Each border of tile 0 (the room's first, reaching below the origin) and of tile 3, from
+    // both sides; the last two are the far edge of the 5-column room.
+    const struct {
+        float v;
+        int cell;
+    } cases[] = {
+        {0, 0},       {31.99f, 0},  {32.01f, 1},  {-31.99f, 0}, {-32.01f, -1}, {-100, -2},   {192, 3},
+        {223.99f, 3}, {224.01f, 4}, {160.01f, 3}, {159.99f, 2}, {287.99f, 4},  {288.01f, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(map.cellOf({c.v, 100}), (TiledMap::Cell{c.cell, 2}));  // 100 is in row 2
+        EXPECT_EQ(map.cellOf({100, c.v}), (TiledMap::Cell{2, c.cell}));
+    }
+    EXPECT_TRUE(map.contains(map.cellOf({287.99f, 223.99f})));
+    EXPECT_FALSE(map.contains(map.cellOf({288.01f, 100})));
+    EXPECT_FALSE(map.contains(map.cellOf({100, 224.01f})));
+    EXPECT_FALSE(map.contains(map.cellOf({-32.01f, 100})));
+}
+
 TEST(TiledMapCells, FarOrBrokenPointsHaveNoCellAndTheOutsideIsBlocked) {
     MapFileFixture fixture(3, 2, 64);
     fixture.set(1, 0, 1);  // file row 0: grid row 1

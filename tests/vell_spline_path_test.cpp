@@ -2,14 +2,17 @@
 // walls, snapping onto items and ending the stroke on the door, a tube or a hiding place, and
 // the millisecond clock with its wrap. The mouse is a recording stand-in, so every case shows
 // exactly which points reached the route.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Classes/route/VellSplinePath.h"
 #include "character_fixture.h"
 #include "engine/core/Clock.h"
+#include "support/TestSheet.h"
 
 namespace {
 
@@ -100,21 +103,6 @@ TEST_F(VellSplinePathTest, StrokeCasesGiveTheirRoutePoints) {
          {{{128, 64}}, {{126.5f, 64}}},
          false,
          {{Items::kCheese, 2, 1, 0, "cheese.png"}}},
-        {"a stroke into a wall stops on the open side of the last open cell",
-         {"......", "..#...", "..#...", "......"},
-         {70, 80},
-         {{{150, 80}, 20}},
-         {{{64, 80}}}},
-        {"a wall straight above moves the point one tile down",
-         {"......", ".#....", "......", "......"},
-         {70, 70},
-         {{{80, 75}, 20}},
-         {{{80, 11}}}},
-        {"walls above and below cancel out",
-         {"......", "......", ".#....", "......", ".#...."},
-         {70, 70},
-         {{{80, 75}, 20}},
-         {{{80, 75}}}},
         {"a closed door does nothing",
          kOpen,
          {150, 64},
@@ -181,6 +169,224 @@ TEST_F(VellSplinePathTest, StrokeCasesGiveTheirRoutePoints) {
         EXPECT_EQ(path.stopped, c.stoppedAfter);
         path.onEnd({});
         EXPECT_EQ(walker.ends, 1);
+    }
+}
+
+// ---- strokes as a finger draws them ------------------------------------------------------------
+
+// The tile a room point is drawn in, as the player sees the room: the nearest tile centre.
+TiledMap::Cell drawnTile(Vec2 p) {
+    return {int(std::floor(p.x / 64 + 0.5f)), int(std::floor(p.y / 64 + 0.5f))};
+}
+
+Vec2 at(int column, int row) {
+    return {float(column * 64), float(row * 64)};
+}
+
+std::string show(const std::vector<TiledMap::Cell>& cells) {
+    std::string out;
+    for (const TiledMap::Cell c : cells)
+        out += "(" + std::to_string(c.column) + "," + std::to_string(c.row) + ")";
+    return out;
+}
+
+struct FingerCase {
+    const char* name;
+    // Top row first: '#' wall, c cheese, g green tube, V vase, D door; items are listed in
+    // reading order.
+    std::vector<std::string> rows;
+    // The finger's way: it goes down on the first point (where the mouse stands) and moves
+    // along the rest, a touch position every 10 units, 20 ms apart.
+    std::vector<Vec2> way;
+    std::vector<TiledMap::Cell> cells;  // tiles of the route points in order, repeats merged
+    std::optional<Vec2> reaches = {};   // a route point there must be (the last one, for a cut)
+    bool cut = false;                   // the stroke ended on the door, a tube or a vase
+    bool doorOpen = true;
+};
+
+// A room with a pillar at (3, 2).
+const std::vector<std::string> kRoom = {
+    "#######", "#.....#", "#.....#", "#..#..#", "#.....#", "#######",
+};
+
+class FingerStrokeTest : public VellSplinePathTest {
+  protected:
+    void SetUp() override {
+        VellSplinePathTest::SetUp();
+        // Door, tube and vase at the game's own picture sizes, which set their reach.
+        ASSERT_TRUE(
+            ct::test::writeSheet(data_.path().string(), "stroke_items.plist", "stroke_items.png",
+                                 {{"door96.png", 96, 96}, {"tube96.png", 96, 96}, {"vase64.png", 64, 86}},
+                                 [](std::size_t, int, int) {
+                                     return ct::Color4B{200, 200, 200, 255};
+                                 }));
+        ASSERT_TRUE(ct::SpriteFrameCache::instance().addSpriteFramesWithFile("stroke_items.plist"));
+    }
+
+    void placeItems(const std::vector<std::string>& rows) {
+        items_.clear();
+        int id = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int row = int(rows.size() - 1 - i);
+            for (std::size_t column = 0; column < rows[i].size(); ++column) {
+                const int c = int(column);
+                switch (rows[i][column]) {
+                    case 'c':
+                        addItem(Items::kCheese, c, row, id++, "cheese.png");
+                        break;
+                    case 'g':
+                        addItem(Items::kGreenTube, c, row, id++, "tube96.png");
+                        break;
+                    case 'V':
+                        addItem(Items::kVase, c, row, id++, "vase64.png");
+                        break;
+                    case 'D':
+                        addItem(Items::kDoor, c, row, id++, "door96.png");
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+    }
+
+    // The body of radius r at p keeps clear of every blocked tile as drawn.
+    bool clearOfWalls(Vec2 p, float r) const {
+        const TiledMap::Cell t = drawnTile(p);
+        if (map_->blocked(t)) return false;
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (!map_->blocked(t.column + dx, t.row + dy)) continue;
+                const Vec2 c = at(t.column + dx, t.row + dy);
+                const float ox = std::max(0.0f, std::fabs(p.x - c.x) - 32);
+                const float oy = std::max(0.0f, std::fabs(p.y - c.y) - 32);
+                if (ox * ox + oy * oy < r * r - 1e-3f) return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(FingerStrokeTest, TheMouseWalksTheTilesTheFingerDrewAndReachesWhatItDrewOnto) {
+    const FingerCase cases[] = {
+        {"open floor: a stroke across the room",
+         kRoom,
+         {at(1, 3), at(5, 3)},
+         {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}}},
+        {"along the bottom wall, the finger close to it: the row is kept",
+         kRoom,
+         {at(1, 1), {100, 39}, {320, 39}},
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+         Vec2{320, 42}},
+        {"along the top wall",
+         kRoom,
+         {at(5, 4), {280, 281}, {64, 281}},
+         {{5, 4}, {4, 4}, {3, 4}, {2, 4}, {1, 4}},
+         Vec2{64, 278}},
+        {"along the left wall",
+         kRoom,
+         {at(1, 1), {39, 100}, {39, 256}},
+         {{1, 1}, {1, 2}, {1, 3}, {1, 4}},
+         Vec2{42, 256}},
+        {"along the right wall",
+         kRoom,
+         {at(5, 4), {345, 220}, {345, 64}},
+         {{5, 4}, {5, 3}, {5, 2}, {5, 1}},
+         Vec2{342, 64}},
+        {"into a corner: the last tile, clear of both walls",
+         kRoom,
+         {at(3, 1), at(1, 1), {0, 0}},
+         {{3, 1}, {2, 1}, {1, 1}},
+         Vec2{42, 42}},
+        {"into a wall: the last open tile before it, even past the wall",
+         kRoom,
+         {at(1, 2), {240, 128}},
+         {{1, 2}, {2, 2}},
+         Vec2{150, 128}},
+        {"a one-tile corridor drawn below its middle",
+         {"#######", "#.....#", "#######"},
+         {at(1, 1), {100, 46}, {320, 46}},
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+         Vec2{320, 46}},
+        {"onto a cheese beside a wall",
+         {"#######", "#.....#", "#.....#", "#..#..#", "#...c.#", "#######"},
+         {at(1, 1), at(4, 1)},
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}},
+         at(4, 1)},
+        {"onto a tube beside a wall",
+         {"#######", "#.....#", "#....g#", "#..#..#", "#.....#", "#######"},
+         {at(1, 3), at(5, 3)},
+         {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}},
+         at(5, 3),
+         true},
+        {"onto a vase in a corner",
+         {"#######", "#V....#", "#.....#", "#..#..#", "#.....#", "#######"},
+         {at(4, 4), at(1, 4)},
+         {{4, 4}, {3, 4}, {2, 4}, {1, 4}},
+         at(1, 4),
+         true},
+        {"onto the open door beside a wall",
+         {"#######", "#...D.#", "#.....#", "#..#..#", "#.....#", "#######"},
+         {at(4, 1), at(4, 4)},
+         {{4, 1}, {4, 2}, {4, 3}, {4, 4}},
+         at(4, 4),
+         true},
+        {"the open door and a nearer tube both in reach: the door",
+         {"######", "#.gD.#", "#....#", "#....#", "######"},
+         {at(2, 1), {159, 100}, {159, 200}},
+         {{2, 1}, {2, 2}, {3, 3}},
+         at(3, 3),
+         true},
+        {"the closed door is walked over",
+         {"######", "#..D.#", "#....#", "#....#", "######"},
+         {at(1, 3), at(4, 3)},
+         {{1, 3}, {2, 3}, {3, 3}, {4, 3}},
+         at(4, 3),
+         false,
+         false},
+    };
+    for (const FingerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadMap(c.rows);
+        placeItems(c.rows);
+        RecordingWalker walker;
+        const Vec2 from = c.way.front();
+        const TiledMap::Cell start = drawnTile(from);
+        walker.state.tile = {float(start.column), float(start.row)};
+        walker.state.exitOpen = c.doorOpen;
+        VellSplinePath path(&walker, map_.get(), layer_.get());
+        path.setItems(itemList());
+        std::int64_t clock = 5'000'000;
+        setClock(clock);
+        path.start(from, from);
+        for (std::size_t i = 1; i < c.way.size(); ++i) {
+            const Vec2 a = c.way[i - 1], b = c.way[i];
+            const int steps = std::max(1, int(std::lround(a.distance(b) / 10)));
+            for (int k = 1; k <= steps; ++k) {
+                setClock(clock += 20);
+                path.onMove(a + (b - a) * (float(k) / float(steps)));
+            }
+        }
+        path.onEnd({});
+        ASSERT_FALSE(walker.added.empty());
+        std::vector<TiledMap::Cell> cells;
+        for (const Added& a : walker.added) {
+            const TiledMap::Cell t = drawnTile(a.point);
+            if (cells.empty() || !(cells.back() == t)) cells.push_back(t);
+            EXPECT_TRUE(clearOfWalls(a.point, walker.state.radius)) << a.point.x << ", " << a.point.y;
+        }
+        EXPECT_EQ(show(cells), show(c.cells));
+        if (c.reaches) {
+            const auto found = std::find_if(walker.added.begin(), walker.added.end(),
+                                            [&](const Added& a) { return a.point == *c.reaches; });
+            EXPECT_TRUE(found != walker.added.end())
+                << "no route point at " << c.reaches->x << ", " << c.reaches->y;
+            if (c.cut) {
+                EXPECT_EQ(walker.added.back().point, *c.reaches);
+            }
+        }
+        EXPECT_EQ(walker.added.back().cut, c.cut);
+        EXPECT_EQ(path.stopped, c.cut);
     }
 }
 

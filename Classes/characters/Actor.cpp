@@ -321,7 +321,7 @@ void Actor::updateWalk(float dt, Actor* other) {
         }
         const ct::Vec2 moved{p.x + moveX, p.y + moveY};
         mainNode->setPosition(moved);
-        if (stunPosition && getDistance(moved, *stunPosition) > kStunClearDistance) stunPosition.reset();
+        if (stunPosition && !nearLastStun(moved)) stunPosition.reset();
     }
 
     if (!patrols && lastMarker) lastMarker->checkPos(getPosition());
@@ -575,9 +575,7 @@ void Actor::isInOil() {
         const ct::Vec2 dir{static_cast<float>(std::sin(theta)), static_cast<float>(std::cos(theta))};
         const ct::Vec2 slideTo = p + dir * (3 * t);
         const ct::Vec2 check = slideTo + dir * (4 * t);
-        // A check point left of or below the room truncates toward the grid; it still lies
-        // outside, so it counts as blocked.
-        if (check.x < 0 || check.y < 0) continue;
+        // A check point off the room lies on no cell of the grid, which blocks the walk.
         const TiledMap::Cell from = map->cellOf(p), to = map->cellOf(check);
         if (raytrace(from.column, from.row, to.column, to.row)) continue;
         target = slideTo;

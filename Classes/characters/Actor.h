@@ -259,6 +259,11 @@ class Actor : public RouteWalker, public PathSearchState {
     static double degrees(double radians);
     static float getAngle(ct::Vec2 v);
     static float getDistance(ct::Vec2 a, ct::Vec2 b);
+    // Whether `p` is within kStunClearDistance of the place of the last stun: a cat is not
+    // stunned again there, and forgets the place once it has walked farther.
+    bool nearLastStun(ct::Vec2 p) const {
+        return stunPosition && getDistance(p, *stunPosition) <= kStunClearDistance;
+    }
     static bool hasReachedPoint(ct::Vec2 a, ct::Vec2 b);
     static int randomValueBetween(int a, int b);
     // Whether the grid line between two cells meets a blocked cell (or leaves the grid).

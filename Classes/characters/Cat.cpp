@@ -167,7 +167,7 @@ void Cat::stunByDog() {
 bool Cat::fallIntoHole() {
     if (!pouncing || stunned) return false;
     const ct::Vec2 p = getPosition();
-    if (stunPosition && getDistance(p, *stunPosition) <= kStunClearDistance) return false;
+    if (nearLastStun(p)) return false;
     stunPosition = p;
     stunTile = cellOf(p);
     hasBeenStunned(kWallStunSeconds);
@@ -662,7 +662,7 @@ bool Cat::catchTest(Actor* other) {
 
 bool Cat::wallTest() {
     const ct::Vec2 p = getPosition();
-    if (stunPosition && getDistance(p, *stunPosition) <= kStunClearDistance) return false;
+    if (nearLastStun(p)) return false;
     if (!(isColliding() && pouncing)) return false;
     playSound(kWallSound);
     if (shadow) shadow->setVisible(false);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Classes/level/GameConstants.h"
 #include "Classes/level/Utils.h"
 #include "Classes/progress/Progress.h"
 #include "Classes/text/LocalizedString.h"
@@ -310,7 +311,7 @@ void Gui::SoundOn() {
         audio.resumeBackgroundMusic();
     } else {
         audio.stopBackgroundMusic();
-        audio.playBackgroundMusic(Progress::world() == 1 ? "tut_world1.mp3" : "world2_3.mp3", true);
+        audio.playBackgroundMusic(game::levelMusic(Progress::world()), true);
     }
     musicStarted = true;
     soundOnButton->setVisible(false);

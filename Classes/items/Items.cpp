@@ -21,8 +21,7 @@ constexpr float kSecondPulseRest = 0.7f;
 constexpr double kPulseStep = 0.2;
 constexpr int kCheesePoints = 100, kBigCheesePoints = 500, kCakePoints = 1000;
 constexpr int kClockSeconds = 60;
-constexpr float kHideBelow = 5;         // the hidden mouse sits this far below the pot
-constexpr float kHoleStunSpacing = 64;  // a cat is not stunned twice by holes this close
+constexpr float kHideBelow = 5;  // the hidden mouse sits this far below the pot
 constexpr double kTrapFrame = 1.0, kSpikeFrame = 0.15, kLauncherFrame = 0.15;
 constexpr double kSpikeWarning = 0.5, kSpikeHold = 4.0;
 constexpr int kSpikeBlinks = 5;
@@ -244,10 +243,8 @@ bool Items::update(float dt, const ItemToucher& who, TiledMap* map, bool& tutori
                 if (vulnerable) {
                     playSound("fall.wav");
                     killed = true;
-                } else if (!mouse && fx->pouncing() && !fx->stunned()) {
-                    ct::Vec2 last;
-                    if (!fx->stunPosition(last) || getDistance(who.position, last) > kHoleStunSpacing)
-                        fx->fallInHole();
+                } else if (!mouse) {
+                    fx->fallInHole();  // the cat decides: only a pouncing cat, not where it was last stunned
                 }
                 break;
             default:  // arrow launchers harm no one

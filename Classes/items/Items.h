@@ -47,12 +47,9 @@ class ItemEffects {
     virtual void slide() {}
     virtual void reachExit() {}
 
-    // A cat.
-    virtual bool pouncing() const { return false; }
-    virtual bool stunned() const { return false; }
-    // The place of its last stun, when it has one.
-    virtual bool stunPosition(ct::Vec2&) const { return false; }
-    virtual void fallInHole() {}  // stunned for 10 s where it stands
+    // A cat over a hole: stunned for 10 s where it stands when it is pouncing, is not stunned
+    // already and is not where its last stun was.
+    virtual void fallInHole() {}
 };
 
 // What the per-frame contact test needs to know about a character. The characters fill it

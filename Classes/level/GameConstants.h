@@ -25,6 +25,11 @@ constexpr bool isLevel(int world, int level) {
     return isWorld(world) && level >= kFirstLevel && level <= kLastLevel;
 }
 
+// The music a level of the world plays.
+constexpr const char* levelMusic(int world) {
+    return world == kTutorialWorld ? "tut_world1.mp3" : "world2_3.mp3";
+}
+
 // The window's title and icon (a picture of the data directory).
 inline constexpr const char* kTitle = "Crumbtrail";
 inline constexpr const char* kIconFile = "icon.png";

@@ -387,9 +387,11 @@ std::int32_t TiledMap::convertCharInt(const std::uint8_t* bytes) {
 
 int TiledMap::cellIndex(float v, int tileSize) {
     if (tileSize <= 0) return kFarOutside;
-    const float c = std::trunc(v / static_cast<float>(tileSize));
+    // A tile is drawn half a tile either side of its centre c * tileSize; its lower borders
+    // belong to it, its upper ones to the next tile.
+    const double c = std::floor(static_cast<double>(v) / tileSize + 0.5);
     // Far beyond any grid the number would not fit an int.
-    if (!(std::fabs(c) < 1.0e7f)) return kFarOutside;
+    if (!(std::fabs(c) < 1.0e7)) return kFarOutside;
     return static_cast<int>(c);
 }
 

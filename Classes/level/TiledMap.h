@@ -64,7 +64,9 @@ class TiledMap {
 
     // The one rule for the cell a scene point lies on; everything that turns a point into a
     // cell (strokes, sight, the floor under a character, items, tools) asks here, so they all
-    // agree. A coordinate v lies in cell int(v / tileSize), truncated toward zero.
+    // agree with the room as it is drawn. A point lies in the tile whose centre is nearest:
+    // cell c spans [c * tileSize - tileSize / 2, c * tileSize + tileSize / 2) on each axis, so
+    // the room's bottom-left tile reaches half a tile below and left of the origin.
     static int cellIndex(float v, int tileSize);
     int cellIndex(float v) const { return cellIndex(v, tileSize); }
     Cell cellOf(ct::Vec2 p) const { return {cellIndex(p.x), cellIndex(p.y)}; }

@@ -113,12 +113,6 @@ void MouseEffects::hideIn(int itemId, ct::Vec2 at) {
     RunLog::instance().event("hide").add("item", itemId);
 }
 
-bool CatEffects::stunPosition(ct::Vec2& at) const {
-    if (!cat_.stunPosition) return false;
-    at = *cat_.stunPosition;
-    return true;
-}
-
 void LoggedWalker::AddWayPoint(ct::Vec2 point, ct::Node* layer, bool endsAtItem) {
     RunLog::instance().event("waypoint").add("x", point.x).add("y", point.y).add("ends", endsAtItem);
     mouse_.AddWayPoint(point, layer, endsAtItem);

@@ -38,9 +38,6 @@ class MouseEffects : public ItemEffects {
 class CatEffects : public ItemEffects {
   public:
     explicit CatEffects(Cat& cat) : cat_(cat) {}
-    bool pouncing() const override { return cat_.pouncing; }
-    bool stunned() const override { return cat_.stunned; }
-    bool stunPosition(ct::Vec2& at) const override;
     void fallInHole() override { cat_.fallIntoHole(); }
     Cat& cat() const { return cat_; }
 

@@ -20,9 +20,6 @@
 namespace {
 
 constexpr int kBackKeyCode = 6;  // the device's back key, as the log has always named it
-const char* music(int world) {
-    return world == game::kTutorialWorld ? "tut_world1.mp3" : "world2_3.mp3";
-}
 
 }  // namespace
 
@@ -61,7 +58,7 @@ bool GameScene::init() {
     if (Progress::soundOn()) {
         soundOn_ = true;
         ct::Audio::instance().stopBackgroundMusic();
-        ct::Audio::instance().playBackgroundMusic(music(world_), true);
+        ct::Audio::instance().playBackgroundMusic(game::levelMusic(world_), true);
     }
     levelName_ = "lev" + std::to_string(world_) + "-" + std::to_string(level_);
     exits_ = LevelExits(level_, levelName_);
@@ -375,7 +372,7 @@ void GameScene::performDeath() {
 void GameScene::refreshGame() {
     if (Progress::soundOn()) {
         ct::Audio::instance().stopBackgroundMusic();
-        ct::Audio::instance().playBackgroundMusic(music(world_), true);
+        ct::Audio::instance().playBackgroundMusic(game::levelMusic(world_), true);
     }
     gui_->refresh();
     gui_->StartTimer();

@@ -97,6 +97,8 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     bool paused() const { return pause_.paused(); }
     bool tutorialShown() const { return tutorial_.shown(); }
     bool shadingActive() const { return shadingActive_; }
+    // The start spotlight comes up at the next frame (a touch before then is lost to it).
+    bool spotlightPending() const { return shadowPending_; }
     bool drawing() const { return input_.drawing(); }
     bool panning() const { return input_.panning(); }
 

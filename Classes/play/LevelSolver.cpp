@@ -23,9 +23,9 @@
 #include "Classes/play/ReplayPlayer.h"
 #include "Classes/play/ReplayScript.h"
 #include "Classes/play/RunLog.h"
+#include "Classes/play/SolverStroke.h"
 #include "Classes/play/Tutorial.h"
 #include "Classes/progress/Progress.h"
-#include "Classes/route/VellSplinePath.h"
 #include "engine/app/Director.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Frame.h"
@@ -154,13 +154,12 @@ struct Floor {
 
     int at(Cell p) const { return p.c * height + p.r; }
     bool inside(Cell p) const { return p.c >= 0 && p.r >= 0 && p.c < width && p.r < height; }
-    bool blocked(Cell p) const { return !inside(p) || kind[std::size_t(at(p))] == 1; }
+    bool blocked(Cell p) const { return map->blocked(p.c, p.r); }
     Items* itemAt(Cell p) const { return inside(p) ? item[std::size_t(at(p))] : nullptr; }
     ct::Vec2 centre(Cell p) const { return {float(p.c * tile), float(p.r * tile)}; }
-    // The cell of the nearest centre, where the solver plans its ways.
     Cell cellOf(ct::Vec2 v) const {
-        const float t = float(tile);
-        return {int(std::lround(v.x / t)), int(std::lround(v.y / t))};  // (not the room's cell rule)
+        const TiledMap::Cell c = map->cellOf(v);
+        return {c.column, c.row};
     }
 
     explicit Floor(const GameScene& game) {
@@ -298,61 +297,6 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
     return steps;
 }
 
-// The stroke point's correction by the stroke capture (walls only; items snap onto their
-// own cell centre, where the solver aims anyway).
-ct::Vec2 corrected(const Floor& floor, const VellSplinePath& capture, ct::Vec2 last, ct::Vec2 p,
-                   bool& dropped) {
-    dropped = false;
-    const float ts = float(floor.tile);
-    auto cell = [&](ct::Vec2 v) {
-        const TiledMap::Cell c = floor.map->cellOf(v);
-        return Cell{c.column, c.row};
-    };
-    auto blocked = [&](int x, int y) { return floor.map->contains(x, y) && floor.map->blocked(x, y); };
-    const Cell from = cell(last), to = cell(p);
-    const ct::Vec2 r = capture.raytrace(from.c, from.r, to.c, to.r);
-    if (r == VellSplinePath::kClear) {
-        if (blocked(to.c, to.r + 1)) p.y -= ts;
-        if (blocked(to.c, to.r - 1)) p.y += ts;
-        if (blocked(to.c - 1, to.r)) p.x += ts;
-        if (blocked(to.c + 1, to.r)) p.x -= ts;
-        return p;
-    }
-    if (r.x < 0) {
-        dropped = true;
-        return p;
-    }
-    const int rx = int(r.x), ry = int(r.y);
-    const bool up = blocked(rx, ry + 1), down = blocked(rx, ry - 1);
-    const bool left = blocked(rx - 1, ry), right = blocked(rx + 1, ry);
-    const ct::Vec2 corner = r * ts;
-    if (p.y < corner.y && down) p.y = corner.y;
-    if (p.y > corner.y && up) p.y = corner.y;
-    if (p.x < corner.x && left) p.x = corner.x;
-    if (p.x > corner.x && right) p.x = corner.x;
-    const Cell c2 = cell(p);
-    const ct::Vec2 r2 = capture.raytrace(from.c, from.r, c2.c, c2.r);
-    if (r2 != VellSplinePath::kClear && (r2.x > 0 || blocked(int(r2.x), int(r2.y)))) p = r2 * ts;
-    return p;
-}
-
-// A point to draw so that the capture keeps the centre of `target` after `last`.
-ct::Vec2 aimFor(const Floor& floor, const VellSplinePath& capture, ct::Vec2 last, Cell target) {
-    const ct::Vec2 want = floor.centre(target);
-    const float t = float(floor.tile);
-    static constexpr float kOffsets[][2] = {{0, 0},     {0, 1},    {0, -1},   {1, 0},   {-1, 0},
-                                            {1, 1},     {1, -1},   {-1, 1},   {-1, -1}, {0, 0.5f},
-                                            {0, -0.5f}, {0.5f, 0}, {-0.5f, 0}};
-    for (const auto& o : kOffsets) {
-        const ct::Vec2 p{want.x + o[0] * t, want.y + o[1] * t};
-        if (last.distance(p) <= VellSplinePath::kSpacingNearItem) continue;
-        bool dropped = false;
-        const ct::Vec2 got = corrected(floor, capture, last, p, dropped);
-        if (!dropped && std::fabs(got.x - want.x) < 0.5f && std::fabs(got.y - want.y) < 0.5f) return p;
-    }
-    return want;
-}
-
 bool anyCatChasing(GameScene& game) {
     bool chased = false;
     for (auto& cat : game.cats()) chased = chased || cat->chasing || cat->pouncing;
@@ -385,13 +329,20 @@ struct Leg {
 
 enum class LegEnd { Done, Failed, Won };
 
+// The most tiles one stroke crosses: about six route points a tile, and the mouse queues 300.
+constexpr std::size_t kStrokeCells = 40;
+
 class Player {
   public:
-    Player(Run& run, bool tutorial) : run_(run), tutorial_(tutorial) {}
+    // `diagonal`: ways may step diagonally between two open cells, as a finger cuts across.
+    Player(Run& run, bool tutorial, bool diagonal = true)
+        : run_(run), tutorial_(tutorial), diagonal_(diagonal) {}
 
     bool failedNow() {
         GameScene& g = *run_.game();
         if (g.deaths() > 0 || g.mouse()->dying || g.mouse()->isCaught) return true;
+        // A stroke that passes close by the open door ends there: a win without every cheese.
+        if (g.levelWon() && g.mouse()->crumbCount < int(g.map().cheeses.size())) return true;
         return g.gui()->secondsLeft < 2 && g.gui()->secondsElapsed > 5;
     }
 
@@ -410,7 +361,9 @@ class Player {
     bool settle(int limit = 600) {
         for (int i = 0; i < limit; ++i) {
             GameScene& g = *run_.game();
-            if (!g.frozen() && !g.paused() && !g.gui()->paused && !g.tutorialShown()) return true;
+            // A touch before the start spotlight is up would be lost when it comes up.
+            if (!g.frozen() && !g.paused() && !g.gui()->paused && !g.tutorialShown() && !g.spotlightPending())
+                return true;
             frame();
             if (failedNow()) return false;
         }
@@ -443,7 +396,7 @@ class Player {
         if (!wait(leg.waitBefore)) return fail(2);
         if (!settle()) return fail(3);
         const Cell from = floor.cellOf(g.mouse()->getPosition());
-        std::vector<Step> path = findPath(floor, g, from, leg.goal);
+        std::vector<Step> path = findPath(floor, g, from, leg.goal, diagonal_);
         // Past a trap in a corridor only a diagonal step goes.
         if (path.empty()) path = findPath(floor, g, from, leg.goal, true);
         int replans = 0;
@@ -462,23 +415,18 @@ class Player {
                 const Items* thing = floor.itemAt(path[k].cell);
                 return thing && (thing->kind == Items::kVase || thing->kind == Items::kPlant);
             };
-            while (end + 1 < path.size() && !path[end + 1].ride && !hidesAt(end)) ++end;
+            // A stroke is kept short enough for the mouse's route queue to hold all of it.
+            while (end + 1 < path.size() && !path[end + 1].ride && !hidesAt(end) &&
+                   end - i + 1 < kStrokeCells)
+                ++end;
             // path[i..end] walked; path[end + 1] (if any) is reached by riding from path[end].
-            const ct::Vec2 start = g.mouse()->getPosition();
-            ct::Vec2 last = start;
+            std::vector<ct::Vec2> way{g.mouse()->getPosition()};
+            for (std::size_t k = i; k <= end; ++k) way.push_back(floor.centre(path[k].cell));
             std::uint64_t f = run_.frame();
-            std::ostringstream out;
-            out << f++ << " down room " << number(start.x) << " " << number(start.y) << "\n";
-            ct::Vec2 drawn = start;
-            for (std::size_t k = i; k <= end; ++k) {
-                drawn = aimFor(floor, capture_, last, path[k].cell);
-                out << f++ << " move room " << number(drawn.x) << " " << number(drawn.y) << "\n";
-                last = floor.centre(path[k].cell);
-            }
-            out << f++ << " up room " << number(drawn.x) << " " << number(drawn.y) << "\n";
+            const std::string stroke = solverstroke::draw(f, way);
             if (tracing())
-                std::fprintf(stderr, "  stroke to (%d, %d):\n%s", leg.goal.c, leg.goal.r, out.str().c_str());
-            if (!run_.add(out.str())) return fail(6);
+                std::fprintf(stderr, "  stroke to (%d, %d):\n%s", leg.goal.c, leg.goal.r, stroke.c_str());
+            if (!run_.add(stroke)) return fail(6);
             const Cell stop = path[end].cell;
             Items* stopItem = floor.itemAt(stop);
             const bool intoTube = stopItem && game::isTubeKind(stopItem->kind) && end + 1 < path.size();
@@ -490,6 +438,9 @@ class Player {
                 frame();
                 if (failedNow()) return fail(7);
                 if (g.levelWon()) return LegEnd::Won;
+                // The whole stroke goes in before anything else is drawn or tapped, so that the
+                // run's lines stay in frame order.
+                if (run_.frame() < f) continue;
                 if (intoTube) {
                     if (g.mouse()->inTube) {
                         arrived = true;
@@ -497,7 +448,6 @@ class Player {
                     }
                     continue;
                 }
-                if (run_.frame() < f) continue;
                 // A route's segments end on their last dot, a little short of the drawn point:
                 // the walk is over when the mouse stands still.
                 const ct::Vec2 now = g.mouse()->getPosition();
@@ -510,11 +460,11 @@ class Player {
                 }
             }
             if (!arrived) {
-                // The capture kept fewer points than drawn (a wall's push, a snap): draw
+                // The capture kept fewer points than drawn (a full route queue, a snap): draw
                 // again from where the mouse stands.
                 if (++replans > 3 || g.mouse()->hidden || g.mouse()->inTube) return fail(8);
                 const Cell here = floor.cellOf(g.mouse()->getPosition());
-                path = findPath(floor, g, here, leg.goal);
+                path = findPath(floor, g, here, leg.goal, diagonal_);
                 if (path.empty()) path = findPath(floor, g, here, leg.goal, true);
                 if (path.empty()) return fail(18);
                 i = 0;
@@ -572,13 +522,11 @@ class Player {
         return g.levelWon() ? LegEnd::Won : LegEnd::Done;
     }
 
-    void setCapture(const TiledMap* map) { capture_.map = const_cast<TiledMap*>(map); }
-
   private:
     Run& run_;
     bool tutorial_;
+    bool diagonal_;
     bool hintTapped_ = false;
-    VellSplinePath capture_{nullptr, nullptr, nullptr};
 };
 
 // The level generator's note of the way it found, as legs.
@@ -601,6 +549,11 @@ std::vector<Leg> routeLegs(const std::string& mapFile, int height) {
     const std::regex cell(R"((\d+),(\d+))");
     const std::regex seconds(R"(([\d.]+) s)");
     while (std::getline(steps, step, ';')) {
+        // The first step names the start before its goal: "from the start 1,18: cheese 5,13".
+        if (const auto colon = step.find(':'); step.find("from the start") != std::string::npos) {
+            if (colon == std::string::npos) continue;
+            step = step.substr(colon + 1);
+        }
         std::smatch c;
         if (!std::regex_search(step, c, cell)) continue;
         Leg leg;
@@ -608,7 +561,6 @@ std::vector<Leg> routeLegs(const std::string& mapFile, int height) {
         std::smatch s;
         const bool timed = std::regex_search(step, s, seconds);
         const int frames = timed ? int(std::lround(std::stod(s[1]) * 60)) : 0;
-        if (step.find("from the start") != std::string::npos) continue;
         if (step.find("wait") != std::string::npos) {
             leg.kind = Leg::Kind::Walk;
             leg.hold = frames;
@@ -642,6 +594,8 @@ struct Search {
     int world, level;
     int maxRuns;
     int triesPerLeg;
+    // Ways may step diagonally between two open cells (else along rows and columns only).
+    bool diagonal = true;
     int runs = 0;
     std::string solution;
 
@@ -696,8 +650,7 @@ struct Search {
             if (runs >= maxRuns) return false;
             auto run = replay(prefix, at);
             if (!run) return false;
-            Player player(*run, world == game::kTutorialWorld);
-            player.setCapture(&run->game()->map());
+            Player player(*run, world == game::kTutorialWorld, diagonal);
             Leg later = leg;
             later.waitBefore += late;
             const Floor here(*run->game());
@@ -808,8 +761,7 @@ struct Search {
                 if (!run) return false;
             }
             fresh = false;
-            Player player(*run, world == game::kTutorialWorld);
-            player.setCapture(&run->game()->map());
+            Player player(*run, world == game::kTutorialWorld, diagonal);
             const Floor here(*run->game());
             run->resetClosest();
             const LegEnd end = player.play(here, leg);
@@ -861,8 +813,7 @@ std::string Search::find(const std::string& sourceMap) {
         const std::vector<Leg> legs = routeLegs(sourceMap, run->game()->map().height);
         if (!legs.empty()) {
             run->add(opening());
-            Player player(*run, world == game::kTutorialWorld);
-            player.setCapture(&run->game()->map());
+            Player player(*run, world == game::kTutorialWorld, diagonal);
             const Floor floor(*run->game());
             LegEnd end = LegEnd::Done;
             for (const Leg& leg : legs) {
@@ -923,9 +874,11 @@ SolverResult LevelSolver::solve(int maxSimulations) {
         runs += search.runs;
         budgetSpent = search.runs >= maxSimulations;
     }
-    if (found.empty()) {
-        // Any winning run, as the search took them before.
+    // Any winning run, as the search took them before: with diagonal steps, then without.
+    for (const bool diagonal : {true, false}) {
+        if (!found.empty()) break;
         Search search = newSearch(triesPerLeg);
+        search.diagonal = diagonal;
         found = search.find(sourceMap_);
         runs += search.runs;
         budgetSpent = budgetSpent || search.runs >= maxSimulations;
@@ -1029,7 +982,6 @@ bool LevelSolver::greedyWins(std::string& how) const {
     const bool tutorial = world_ == game::kTutorialWorld;
     run.add(Tutorial::opensWithHint(world_, level_) ? "0 tap button hint\n" : "");
     Player player(run, tutorial);
-    player.setCapture(&run.game()->map());
     GameScene& g = *run.game();
     const int total = int(g.map().cheeses.size());
     for (std::size_t legs = 0; legs <= g.items().size(); ++legs) {

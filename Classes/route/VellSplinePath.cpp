@@ -17,14 +17,10 @@ void VellSplinePath::setItems(const std::vector<Items*>& levelItems) {
     items = levelItems;
 }
 
-bool VellSplinePath::blocked(int x, int y) const {
-    return map && map->contains(x, y) && map->blocked(x, y);
-}
-
 void VellSplinePath::start(ct::Vec2, ct::Vec2 from) {
     if (!actor || !map || map->tileSize <= 0) return;
     const RouteWalkerState state = actor->walkerState();
-    if (blocked(static_cast<int>(state.tile.x), static_cast<int>(state.tile.y))) return;
+    if (map->blocked(static_cast<int>(state.tile.x), static_cast<int>(state.tile.y))) return;
     started_ = true;
     stopped = false;
     lastPoint = from;
@@ -51,78 +47,109 @@ VellSplinePath& VellSplinePath::operator+=(ct::Vec2 p) {
     constexpr float kFarBeyondAnyRoom = 1e8f;
     if (!(std::fabs(p.x) < kFarBeyondAnyRoom) || !(std::fabs(p.y) < kFarBeyondAnyRoom)) return *this;
 
-    const float ts = static_cast<float>(map->tileSize);
+    const RouteWalkerState state = actor->walkerState();
+    const ct::Vec2 drawn = p;
     const TiledMap::Cell from = map->cellOf(lastPoint);
     const TiledMap::Cell to = map->cellOf(p);
-    const int x0 = from.column, y0 = from.row;
-    const int x1 = to.column, y1 = to.row;
-    const ct::Vec2 r = raytrace(x0, y0, x1, y1);
-
+    const ct::Vec2 r = raytrace(from.column, from.row, to.column, to.row);
+    if (r == kOutside) return *this;
     if (r == kClear) {
-        // Away from the walls around the point's own cell.
-        if (blocked(x1, y1 + 1)) p.y -= ts;
-        if (blocked(x1, y1 - 1)) p.y += ts;
-        if (blocked(x1 - 1, y1)) p.x += ts;
-        if (blocked(x1 + 1, y1)) p.x -= ts;
-    } else if (r.x < 0) {
-        return *this;  // outside the grid
+        p = keptInTile(p, to, state.radius);
     } else {
-        // The line met a wall: hold the point on the open side of the last open cell.
-        const int rx = static_cast<int>(r.x), ry = static_cast<int>(r.y);
-        const bool up = blocked(rx, ry + 1);
-        const bool down = blocked(rx, ry - 1);
-        const bool left = blocked(rx - 1, ry);
-        const bool right = blocked(rx + 1, ry);
-        const ct::Vec2 corner = r * ts;
-        if (p.y < corner.y && down) p.y = corner.y;
-        if (p.y > corner.y && up) p.y = corner.y;
-        if (p.x < corner.x && left) p.x = corner.x;
-        if (p.x > corner.x && right) p.x = corner.x;
-        const TiledMap::Cell corrected = map->cellOf(p);
-        const ct::Vec2 r2 = raytrace(x0, y0, corrected.column, corrected.row);
-        if (r2 != kClear && (r2.x > 0 || blocked(static_cast<int>(r2.x), static_cast<int>(r2.y))))
-            p = r2 * ts;
+        // The line met a wall: the point stops in the last open tile before it.
+        const TiledMap::Cell last{static_cast<int>(r.x), static_cast<int>(r.y)};
+        p = keptInTile(p, last, state.radius);
+        // The straight way from the previous point to that tile may meet another wall; then
+        // the point goes no further than the middle of the last open tile on that way.
+        const ct::Vec2 r2 = raytrace(from.column, from.row, last.column, last.row);
+        if (r2 != kClear && r2 != kOutside) p = map->centreOf(static_cast<int>(r2.x), static_cast<int>(r2.y));
     }
 
     lastTime = millisecondNow();
     lastPoint = p;
-    p = checkItems(p);
+    p = checkItems(drawn, p);
     actor->AddWayPoint(p, layer, cutPath);
     return *this;
 }
 
-ct::Vec2 VellSplinePath::checkItems(ct::Vec2 p) {
-    if (!actor) return p;
-    const RouteWalkerState state = actor->walkerState();
-    for (Items* item : items) {
-        if (!item || !item->node || !item->node->isVisible() || item->touchedByPath) continue;
-        const ct::Size size = item->getSize();
-        const ct::Vec2 at = item->getPosition();
-        if (!isIntersectingCircle(p, at, 1.5f * state.radius, 0.5f * std::min(size.width, size.height)))
-            continue;
-        const int kind = item->kind;
-        if (kind == game::kCheese || kind == game::kBigCheese || game::isPickupKind(kind)) {
-            // Snaps; the stroke goes on.
-            p = at;
-            nearItem = true;
-            item->touchedByPath = true;
-        } else if (kind == game::kDoor) {
-            if (!state.exitOpen) continue;  // a closed door is walked over
-            cutPath = true;
-            nearItem = true;
-            item->touchedByPath = true;
-            p = at;
-            stopped = true;
-        } else if (game::isTubeKind(kind) || kind == game::kVase || kind == game::kPlant) {
-            if (item->id == state.hidingItem) continue;  // the hiding place the stroke leaves
-            nearItem = true;
-            cutPath = true;
-            p = at;
-            item->touchedByPath = true;
-            stopped = true;
+ct::Vec2 VellSplinePath::keptInTile(ct::Vec2 p, TiledMap::Cell cell, float radius) const {
+    const float ts = static_cast<float>(map->tileSize);
+    const float half = ts / 2;
+    const ct::Vec2 centre = map->centreOf(cell);
+    const float clearance = std::min(std::max(radius, 0.0f), half);
+    // Just short of the upper border, which belongs to the next tile.
+    const float inside = std::min(kInsideBorder, half);
+    const auto clampAxis = [&](float v, float c, bool lowWall, bool highWall) {
+        const float low = c - half + (lowWall ? clearance : 0.0f);
+        const float high = c + half - (highWall ? clearance : inside);
+        return std::clamp(v, std::min(low, high), std::max(low, high));
+    };
+    const int x = cell.column, y = cell.row;
+    const bool left = map->blocked(x - 1, y), right = map->blocked(x + 1, y);
+    const bool down = map->blocked(x, y - 1), up = map->blocked(x, y + 1);
+    p.x = clampAxis(p.x, centre.x, left, right);
+    p.y = clampAxis(p.y, centre.y, down, up);
+    // A wall that touches the tile only at a corner: keep the body off that corner too.
+    for (const int dx : {-1, 1}) {
+        for (const int dy : {-1, 1}) {
+            if (!map->blocked(x + dx, y + dy) || map->blocked(x + dx, y) || map->blocked(x, y + dy)) continue;
+            const ct::Vec2 corner{centre.x + static_cast<float>(dx) * half,
+                                  centre.y + static_cast<float>(dy) * half};
+            const ct::Vec2 away = p - corner;
+            const float d = away.length();
+            if (d >= clearance) continue;
+            const ct::Vec2 inward{-static_cast<float>(dx), -static_cast<float>(dy)};
+            p = corner + (d > 0 ? away / d : inward / std::sqrt(2.0f)) * clearance;
         }
     }
     return p;
+}
+
+ct::Vec2 VellSplinePath::checkItems(ct::Vec2 drawn, ct::Vec2 p) {
+    if (!actor) return p;
+    const RouteWalkerState state = actor->walkerState();
+    // Every item within reach of the point as drawn, or as kept clear of the walls, counts;
+    // the open door beats a tube or hiding place, otherwise the nearest to the drawn point
+    // takes the point.
+    Items* door = nullptr;
+    Items* nearest = nullptr;
+    bool enderInReach = false;
+    float best = 0;
+    for (Items* item : items) {
+        if (!item || !item->node || !item->node->isVisible() || item->touchedByPath) continue;
+        const int kind = item->kind;
+        const bool snaps = kind == game::kCheese || kind == game::kBigCheese || game::isPickupKind(kind);
+        const bool isDoor = kind == game::kDoor && state.exitOpen;  // a closed door is walked over
+        // The hiding place the stroke leaves does not end it.
+        const bool ends = (game::isTubeKind(kind) || kind == game::kVase || kind == game::kPlant) &&
+                          item->id != state.hidingItem;
+        if (!snaps && !isDoor && !ends) continue;
+        const ct::Size size = item->getSize();
+        const ct::Vec2 at = item->getPosition();
+        const float reach = 0.5f * std::min(size.width, size.height);
+        if (!isIntersectingCircle(drawn, at, 1.5f * state.radius, reach) &&
+            !isIntersectingCircle(p, at, 1.5f * state.radius, reach)) {
+            continue;
+        }
+        if (isDoor) door = item;
+        if (ends) enderInReach = true;
+        const float d = drawn.distance(at);
+        if (!nearest || d < best) {
+            nearest = item;
+            best = d;
+        }
+    }
+    Items* chosen = door && enderInReach ? door : nearest;
+    if (!chosen) return p;
+    chosen->touchedByPath = true;
+    nearItem = true;
+    if (chosen->kind != game::kCheese && chosen->kind != game::kBigCheese &&
+        !game::isPickupKind(chosen->kind)) {
+        // The door, a tube or a hiding place ends the stroke.
+        cutPath = true;
+        stopped = true;
+    }
+    return chosen->getPosition();
 }
 
 ct::Vec2 VellSplinePath::raytrace(int x0, int y0, int x1, int y1) const {

@@ -1,20 +1,22 @@
 #pragma once
 // Turns the touch positions of one stroke into the points of the mouse's route. It thins the
 // stream by distance (8 units, 16 once the stroke has snapped onto an item) and by time (more
-// than 10 ms apart), keeps every accepted point out of walls by tracing the grid line from
-// the previous one, snaps points onto items the stroke passes, and ends the stroke on the
-// open door, a tube or a hiding place. Accepted points go to the walker (the mouse), which
-// lays out the dotted segments.
+// than 10 ms apart) and traces the grid line from the previous point, so the route never
+// crosses a blocked cell. A point stays in the tile where it was drawn, moved only as far as
+// the mouse's body needs to keep clear of a neighbouring wall's edge; a stroke dragged into a
+// wall stops in the last open tile before it. A point within reach of an item (as drawn, or as
+// kept clear of the walls) snaps onto it, and the open door, a tube or a hiding place ends the
+// stroke. Accepted points go to the walker (the mouse), which lays out the dotted segments.
 //
 // The time comes from the engine's clock (ct::nowMillis), so a recorded stroke in a headless
 // run gives the same route every time.
 #include <vector>
 
+#include "Classes/level/TiledMap.h"
 #include "Classes/route/RouteWalker.h"
 #include "engine/core/Geometry.h"
 
 class Items;
-class TiledMap;
 namespace ct {
 class Node;
 }
@@ -56,8 +58,9 @@ class VellSplinePath {
     // Offers one stroke position.
     VellSplinePath& operator+=(ct::Vec2 p);
 
-    // Snaps p onto the first items it meets and ends the stroke on a door, tube or hiding place.
-    ct::Vec2 checkItems(ct::Vec2 p);
+    // Snaps the point onto the item within reach of it, as drawn or as corrected (p), and ends
+    // the stroke on the open door, a tube or a hiding place. Returns the point to walk to.
+    ct::Vec2 checkItems(ct::Vec2 drawn, ct::Vec2 p);
     // The four-connected grid walk from cell (x0, y0) to (x1, y1): kClear when no blocked
     // cell lies on it, kOutside when an end lies outside the grid, otherwise the last open
     // cell before the first blocked one (the start cell when it is itself blocked).
@@ -72,7 +75,9 @@ class VellSplinePath {
   private:
     // A stroke has been started here; until then there is no reference point to go on from.
     bool started_ = false;
-    // Whether cell (x, y) is a blocked cell of the grid: the walls that push a point away. The
-    // outside of the room pushes nothing.
-    bool blocked(int x, int y) const;
+    // How far short of a tile's upper border a point is held to stay in that tile.
+    static constexpr float kInsideBorder = 0.001f;
+    // p moved into the tile of cell, only as far as needed, and then as far from the tile's
+    // blocked neighbours as the walker's body needs to stay clear of their drawn edges.
+    ct::Vec2 keptInTile(ct::Vec2 p, TiledMap::Cell cell, float radius) const;
 };
