@@ -1,6 +1,7 @@
 // The character core: the facing rule, pictures and animations, the walking step with its
 // speeds and its landing exactly on the target, the immortality blink, the drawn-route queue
 // with its limit and refusals, and the reset for a restart.
+#include <initializer_list>
 #include <set>
 
 #include "Classes/characters/Actor.h"
@@ -232,10 +233,10 @@ TEST_F(ActorTest, TheQueueHoldsThreeHundredSegmentsAndNeverOverwritesOneStillToW
 TEST_F(ActorTest, NoPointIsTakenWhileCaughtInATubeSlidingDyingOrOutOfPlay) {
     struct Case {
         const char* name;
-        bool Actor::*flag;
+        bool Mouse::*flag;
     } const cases[] = {
-        {"caught", &Actor::isCaught}, {"in a tube", &Actor::inTube},      {"sliding", &Actor::sliding},
-        {"dying", &Actor::dying},     {"out of play", &Actor::outOfPlay},
+        {"caught", &Mouse::isCaught}, {"in a tube", &Mouse::inTube},      {"sliding", &Mouse::sliding},
+        {"dying", &Mouse::dying},     {"out of play", &Mouse::outOfPlay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,11 +279,12 @@ TEST_F(ActorTest, RefreshPutsEveryFlagBackForARestart) {
     auto mouse = makeMouse({64, 64});
     mouse->AddWayPoint({300, 64}, nullptr, false);
     mouse->AddWayPoint({400, 64}, nullptr, false);
-    for (bool Actor::*flag :
-         {&Actor::walking, &Actor::onSlowFloor, &Actor::reachedExit, &Actor::inGreenTube, &Actor::inRedTube,
-          &Actor::inYellowTube, &Actor::inBlueTube, &Actor::immortal, &Actor::hidden, &Actor::dogBarkPending,
-          &Actor::exitOpen, &Actor::outOfPlay, &Actor::sliding, &Actor::inTube, &Actor::dying,
-          &Actor::isCaught, &Actor::touchJustEnded, &Actor::faster}) {
+    using Flags = std::initializer_list<bool Mouse::*>;
+    for (bool Mouse::*flag :
+         Flags{&Mouse::walking, &Mouse::onSlowFloor, &Mouse::reachedExit, &Mouse::inGreenTube,
+               &Mouse::inRedTube, &Mouse::inYellowTube, &Mouse::inBlueTube, &Mouse::immortal, &Mouse::hidden,
+               &Mouse::dogBarkPending, &Mouse::exitOpen, &Mouse::outOfPlay, &Mouse::sliding, &Mouse::inTube,
+               &Mouse::dying, &Mouse::isCaught, &Mouse::touchJustEnded, &Mouse::faster}) {
         mouse.get()->*flag = true;
     }
     mouse->pendingScore = 500;
@@ -296,9 +298,9 @@ TEST_F(ActorTest, RefreshPutsEveryFlagBackForARestart) {
     mouse->getMainActor()->setVisible(false);
 
     mouse->refresh();
-    for (bool Actor::*flag : {&Actor::walking, &Actor::reachedExit, &Actor::immortal, &Actor::hidden,
-                              &Actor::exitOpen, &Actor::outOfPlay, &Actor::sliding, &Actor::inTube,
-                              &Actor::dying, &Actor::isCaught, &Actor::faster, &Actor::inGreenTube}) {
+    for (bool Mouse::*flag : Flags{&Mouse::walking, &Mouse::reachedExit, &Mouse::immortal, &Mouse::hidden,
+                                   &Mouse::exitOpen, &Mouse::outOfPlay, &Mouse::sliding, &Mouse::inTube,
+                                   &Mouse::dying, &Mouse::isCaught, &Mouse::faster, &Mouse::inGreenTube}) {
         EXPECT_FALSE(mouse.get()->*flag);
     }
     EXPECT_EQ(mouse->pendingScore + mouse->pendingTime + mouse->crumbCount + mouse->cheeseCount, 0);

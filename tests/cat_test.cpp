@@ -298,15 +298,15 @@ TEST_F(CatTest, AMouseOutOfSightIsChasedToTheLastCellSearchedThenTheCatRests) {
 TEST_F(CatTest, TheMouseIsNotSeenWhenHiddenInATubeImmortalOrChasedByAnother) {
     struct Case {
         const char* what;
-        void (*set)(Actor& mouse, Actor& other);
+        void (*set)(Mouse& mouse, Actor& other);
         bool seen;
     };
     const Case cases[] = {
-        {"plain view", [](Actor&, Actor&) {}, true},
-        {"hidden", [](Actor& m, Actor&) { m.hidden = true; }, false},
-        {"in a tube", [](Actor& m, Actor&) { m.inTube = m.inRedTube = true; }, false},
-        {"immortal", [](Actor& m, Actor&) { m.immortal = true; }, false},
-        {"chased by another cat", [](Actor& m, Actor& other) { m.opponent = &other; }, false},
+        {"plain view", [](Mouse&, Actor&) {}, true},
+        {"hidden", [](Mouse& m, Actor&) { m.hidden = true; }, false},
+        {"in a tube", [](Mouse& m, Actor&) { m.inTube = m.inRedTube = true; }, false},
+        {"immortal", [](Mouse& m, Actor&) { m.immortal = true; }, false},
+        {"chased by another cat", [](Mouse& m, Actor& other) { m.opponent = &other; }, false},
     };
     for (const Case& c : cases) {
         load(kCorridor, {{{1, 2}, {12, 2}}});
@@ -555,14 +555,14 @@ TEST_F(CatTest, APouncingCatFallsIntoAHoleOnceWithinSixtyFourUnits) {
 TEST_F(CatTest, ACatchCallsTheMouseCaughtOnceUnlessItIsHiddenImmortalOrInATube) {
     struct Case {
         const char* what;
-        void (*set)(Actor& mouse);
+        void (*set)(Mouse& mouse);
         bool caught;
     };
     const Case cases[] = {
-        {"plain", [](Actor&) {}, true},
-        {"hidden", [](Actor& m) { m.hidden = true; }, false},
-        {"immortal", [](Actor& m) { m.immortal = true; }, false},
-        {"in a tube", [](Actor& m) { m.inTube = m.inBlueTube = true; }, false},
+        {"plain", [](Mouse&) {}, true},
+        {"hidden", [](Mouse& m) { m.hidden = true; }, false},
+        {"immortal", [](Mouse& m) { m.immortal = true; }, false},
+        {"in a tube", [](Mouse& m) { m.inTube = m.inBlueTube = true; }, false},
     };
     for (const Case& c : cases) {
         load(kCorridor, {{{1, 2}, {12, 2}}});

@@ -61,7 +61,9 @@ class Room : public HeadlessTest {
     const Image& bake(const std::string& name) {
         auto room = RoomBaker::bake(name, table_);
         baked_ = std::make_unique<Image>();
-        if (room) room->target->readPixels(*baked_);
+        if (room) {
+            EXPECT_TRUE(room->target->readPixels(*baked_));
+        }
         return *baked_;
     }
     std::unique_ptr<Image> baked_;

@@ -156,7 +156,7 @@ TEST_F(SightLayerTest, LitFloorShowsTheAreaInTheCatsMood) {
     ct::Image frame;
     const auto pixel = [&](ct::Vec2 p) {
         ct::Director::instance().drawFrame();
-        ct::Director::instance().readScreen(frame);
+        EXPECT_TRUE(ct::Director::instance().readScreen(frame));
         return ct::test::pixelAt(frame, int(p.x + 40), 639 - int(p.y + 100));
     };
     const ct::Vec2 ahead = point({5, 3}), behindWall = point({9, 3}), behind = point({1, 3}),

@@ -56,7 +56,8 @@ struct CommandLine {
 
     // Parses argv; on a bad option or value, returns nothing and sets `error` to one line
     // naming it.
-    static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);
+    [[nodiscard]] static std::optional<CommandLine> parse(const std::vector<std::string>& args,
+                                                          std::string& error);
     // The --help text, one line per option of the table.
     static const std::string& usage();
 };

@@ -6,12 +6,10 @@
 #include <numbers>
 
 #include "Classes/characters/ConeView.h"
+#include "Classes/characters/Mouse.h"
 #include "Classes/level/AstarNode.h"
 #include "Classes/level/TiledMap.h"
-#include "Classes/progress/Progress.h"
-#include "Classes/route/PngPath.h"
 #include "engine/actions/Action.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -19,12 +17,8 @@
 namespace {
 
 constexpr ct::Color3B kWhite{255, 255, 255};
-constexpr ct::Color3B kPepperRed{255, 0, 0};
 constexpr float kWalkDelay = 0.1f;
-constexpr float kSlidePoseDelay = 10.0f;  // one pose held for the whole slide
 constexpr int kForever = -1;
-constexpr std::uint8_t kImmortalOpacity = 100;
-constexpr int kBlinkStep = 30;
 
 }  // namespace
 
@@ -37,7 +31,6 @@ Actor::~Actor() {
         mainNode->stopAllActions();
         mainNode->removeFromParent();
     }
-    if (markerPool.dots()) markerPool.dots()->removeFromParent();
 }
 
 // ---- pictures and animations --------------------------------------------------------------
@@ -181,45 +174,18 @@ ItemToucher Actor::toucher() const {
     who.position = getPosition();
     who.radius = radius;
     who.isMouse = !patrols;
-    who.dying = dying;
     return who;
 }
 
 // ---- the per-frame step ------------------------------------------------------------------------
 
-void Actor::update(float dt, Actor* other) {
+void Actor::update(float dt, Mouse* other) {
     if (patrols) opponent = other;
-    if (outOfPlay || isCaught || dying) return;
-    if (other && (other->dying || other->outOfPlay || other->isCaught)) return;
+    if (outOfAction()) return;
+    if (other && other->outOfAction()) return;
     if (!sprite || !mainNode) return;  // destroyed
 
-    if (immortal && immortalTimer > kImmortalSeconds) {
-        immortal = false;
-        sprite->setOpacity(255);
-    }
-    if (faster && fasterTimer > kFasterSeconds) {
-        faster = false;
-        sprite->setColor(kWhite);
-    }
-    fasterTimer += dt;
-    if (immortal && immortalTimer > kImmortalBlinkFrom) {
-        if (blinkFalling) {
-            blinkOpacity -= kBlinkStep;
-            if (blinkOpacity < 1) {
-                blinkOpacity = 0;
-                blinkFalling = false;
-            }
-        } else {
-            blinkOpacity += kBlinkStep;
-            if (blinkOpacity >= kImmortalOpacity) {
-                blinkOpacity = kImmortalOpacity;
-                blinkFalling = true;
-            }
-        }
-        sprite->setOpacity(static_cast<std::uint8_t>(std::clamp(blinkOpacity, 0, 255)));
-    }
-    immortalTimer += dt;
-
+    effectTimers(dt);
     positionBeforeWalk = getPosition();
     if (patrols && cone) {
         decisionStep(dt, other);
@@ -235,38 +201,19 @@ void Actor::update(float dt, Actor* other) {
             const float facing = static_cast<float>(d * 45);
             if (patrols) turnCone(facing);
             facingAngle = facing;
-            if (d != currentAnimation) playAnimation(d, kForever, sliding ? kSlidePoseDelay : kWalkDelay);
+            if (d != currentAnimation) playAnimation(d, kForever, walkPoseDelay());
         }
     }
 }
 
-float Actor::stepSpeed(float dt) {
-    float s;
-    if (pouncing) {
-        s = kPounceSpeed;
-    } else if (chasing) {
-        s = chaseSpeed;
-    } else if (patrols) {
-        s = patrolSpeed;
-    } else if (!sliding) {
-        s = kMouseSpeed;
-    } else {
-        s = slideSpeed;
-        slideTimer += dt;
-        if (slideTimer > kSlideTick) {
-            slideTimer = 0;
-            slideSpeed = std::max(kSlideMinSpeed, slideSpeed - kSlideSpeedLoss);
-        }
-    }
-    if (onSlowFloor) {
-        s = faster ? kSlowFloorFasterSpeed : kSlowFloorSpeed;
-    } else if (faster) {
-        s = kFasterSpeed;
-    }
-    return s;
+float Actor::stepSpeed(float) {
+    if (pouncing) return kPounceSpeed;
+    if (chasing) return chaseSpeed;
+    if (patrols) return patrolSpeed;
+    return kMouseSpeed;
 }
 
-void Actor::updateWalk(float dt, Actor* other) {
+void Actor::updateWalk(float dt, Mouse* other) {
     if ((patrols && (stunned || catchingBreath || lookingAround)) || isCaught) return;
     if (!mainNode) return;
     const ct::Vec2 p = getPosition();
@@ -278,18 +225,7 @@ void Actor::updateWalk(float dt, Actor* other) {
 
     if (target && walking && hasReachedPoint(p, *target) && !pounceReady) {
         if (!patrols) {
-            sliding = false;
-            cleanMarker(currentMarker);
-            if (pathMarkers.empty()) {
-                currentMarker = nullptr;
-                walking = false;
-                stopIdle();
-            } else {
-                currentMarker = pathMarkers.front();
-                lastMarker = currentMarker;
-                target = currentMarker->to;
-                pathMarkers.erase(pathMarkers.begin());
-            }
+            routeArrival();
         } else if (!arrivalStep()) {
             return;
         }
@@ -324,31 +260,19 @@ void Actor::updateWalk(float dt, Actor* other) {
         if (stunPosition && !nearLastStun(moved)) stunPosition.reset();
     }
 
-    if (!patrols && lastMarker) lastMarker->checkPos(getPosition());
+    if (!patrols) routeStep();
 }
 
-void Actor::floorStep(float dt) {
-    if (!hidden && touchJustEnded && touchEndTimer > kLeaveHidingSeconds) touchJustEnded = false;
-    touchEndTimer += dt;
-
-    if (!map || map->tileSize <= 0) return;
-    const AstarNode* cell = map->nodeAt(map->cellOf(getPosition()));
-    if (!cell) return;
-
-    const bool leaving = cell->kind == 0 && onSlowFloor;
-    const bool entering = cell->kind == 3 && !onSlowFloor;
-    if ((leaving || entering) && currentMarker) {
-        // Crossing the border hides the rest of the segment's dots; the way stays the same.
-        onSlowFloor = entering;
-        cleanMarker(lastMarker);
-        lastMarker = currentMarker;
-        target = currentMarker->to;
-    }
+void Actor::routeArrival() {
+    walking = false;
+    stopIdle();
 }
+
+void Actor::routeStep() {}
 
 // ---- hooks a cat fills in ---------------------------------------------------------------------
 
-void Actor::decisionStep(float, Actor*) {}
+void Actor::decisionStep(float, Mouse*) {}
 void Actor::turnCone(float) {}
 void Actor::Rebreath() {}
 bool Actor::arrivalStep() {
@@ -358,7 +282,16 @@ bool Actor::pounceTakeOff(float) {
     return true;
 }
 void Actor::pounceStep(float, float, float) {}
-bool Actor::catchTest(Actor*) {
+void Actor::floorStep(float) {}
+void Actor::effectTimers(float) {}
+void Actor::mouseIsDeath() {}
+bool Actor::outOfAction() const {
+    return isCaught;
+}
+float Actor::walkPoseDelay() const {
+    return kWalkDelay;
+}
+bool Actor::catchTest(Mouse*) {
     return false;
 }
 bool Actor::wallTest() {
@@ -392,106 +325,14 @@ void Actor::onDestroy() {
     mainNode = nullptr;
 }
 
-// ---- the drawn-path queue ---------------------------------------------------------------------
-
-void Actor::cleanMarker(PngPath* marker) {
-    if (marker) marker->clean();
-}
-
-void Actor::createPathRoute(ct::Node* layer) {
-    markerPoolIndex = 0;
-    pathMarkers.clear();
-    pathMarkers.reserve(static_cast<std::size_t>(kMaxQueuedSegments));
-    currentMarker = nullptr;
-    lastMarker = nullptr;
-    const ct::Rect area = map ? MarkerPool::roomArea(*map) : ct::Rect{};
-    markerPool.create(layer, area);
-}
-
-void Actor::AddWayPoint(ct::Vec2 point, ct::Node*, bool endsAtItem) {
-    if (isCaught || outOfPlay || inTube || sliding || dying) return;
-    if (pathMarkers.size() >= static_cast<std::size_t>(kMaxQueuedSegments)) return;
-    if (markerPool.size() == 0 || !mainNode) return;
-    markerPoolIndex = std::clamp(markerPoolIndex, 0, markerPool.size() - 1);
-    PngPath* m = markerPool[markerPoolIndex];
-    // The ring hands segments out in order, so the next one is the oldest still in use when
-    // the route already holds every segment: refuse rather than overwrite it.
-    if (m == currentMarker || (!pathMarkers.empty() && m == pathMarkers.front())) return;
-    const auto advance = [this] { markerPoolIndex = (markerPoolIndex + 1) % markerPool.size(); };
-
-    if (!walking && !hidden) {
-        walking = true;
-        currentMarker = m;
-        m->endsAtItem = endsAtItem;
-        m->setPos(getPosition(), point);
-        target = point;
-        advance();
-        if (lastMarker && lastMarker != m) lastMarker->clean();
-        lastMarker = currentMarker;
-        return;
-    }
-
-    m->endsAtItem = endsAtItem;
-    PngPath* joint = nullptr;
-    if (!pathMarkers.empty()) {
-        joint = pathMarkers.back();
-    } else if (!hidden && currentMarker) {
-        joint = currentMarker;
-    }
-    m->setPos(joint ? joint->to : getPosition(), point);
-    if (joint) joint->removeBigOne();
-    pathMarkers.push_back(m);
-    advance();
-    if (hidden) currentMarker = pathMarkers.front();
-}
-
-void Actor::onEndTouch() {
-    if (!hidden || pathMarkers.empty()) return;
-    touchJustEnded = true;
-    touchEndTimer = 0;
-    hidingItem = -1;
-    hidden = false;
-    if (mainNode) mainNode->setVisible(true);
-    currentMarker = pathMarkers.front();
-    target = currentMarker->to;
-    if (lastMarker && lastMarker != currentMarker) lastMarker->clean();
-    lastMarker = currentMarker;
-}
-
-void Actor::StopRoute() {
-    clearPathMarks = true;
-    stopIdle();
-    target.reset();
-    lastMarker = nullptr;
-    currentMarker = nullptr;
-    if (mainNode) mainNode->stopAllActions();
-    walking = false;
-    if (patrols) {
-        waypoints.clear();
-    } else {
-        markerPool.cleanAll();
-        pathMarkers.clear();
-    }
-}
-
 void Actor::stopIdle() {
-    if (isCaught || outOfPlay) return;
+    if (isCaught) return;
     if (currentAnimation >= kWalk && currentAnimation < kStand) {
         playAnimation(kStand + currentAnimation, kForever, kWalkDelay);
     } else if (currentAnimation < 0) {
         // No walk since the restart: stand facing down.
         playAnimation(kStandDown, kForever, kWalkDelay);
     }
-}
-
-RouteWalkerState Actor::walkerState() const {
-    RouteWalkerState state;
-    state.tile = getPositionTile();
-    state.radius = radius;
-    state.exitOpen = exitOpen;
-    state.hidingItem = hidingItem;
-    state.keepsRoute = isCaught || outOfPlay || sliding || dying;
-    return state;
 }
 
 // ---- resets --------------------------------------------------------------------------------------
@@ -502,19 +343,13 @@ void Actor::refresh() {
         mainNode->stopAllActions();
         mainNode->setVisible(true);
     }
-    clearPathMarks = true;
     currentAnimation = -1;
-    hidingItem = -1;
-    walking = catchingBreath = onSlowFloor = stunned = pouncing = reachedExit = chasing = false;
+    walking = catchingBreath = stunned = pouncing = chasing = false;
     pounceReady = lookingAround = false;
-    inGreenTube = inRedTube = inYellowTube = inBlueTube = false;
-    immortal = hidden = pounceInFlight = dogBarkPending = exitOpen = outOfPlay = false;
-    sliding = inTube = dying = isCaught = touchJustEnded = faster = false;
+    pounceInFlight = isCaught = false;
     previousWaypoint = nullptr;
     opponent = nullptr;
     cone = nullptr;
-    currentMarker = nullptr;
-    lastMarker = nullptr;
     searchStart.reset();
     nextTile.reset();
     chaseTargetTile.reset();
@@ -522,128 +357,9 @@ void Actor::refresh() {
     pounceStart.reset();
     positionBeforeWalk.reset();
     target.reset();
-    pendingScore = crumbCount = cheeseCount = pendingTime = 0;
-    slideTimer = pounceWait = touchEndTimer = slideSpeed = immortalTimer = fasterTimer = 0;
-    blinkOpacity = 255;
-    if (!patrols) {
-        // Nothing of the old route may be walked after the restart.
-        markerPool.cleanAll();
-        pathMarkers.clear();
-    }
+    pounceWait = 0;
     if (sprite) {
         sprite->setOpacity(255);
         sprite->setColor(kWhite);
     }
-}
-
-// ---- mouse states -----------------------------------------------------------------------------------
-
-void Actor::HideHim() {
-    hidden = true;
-    StopRoute();
-    if (sprite) sprite->setColor(kWhite);
-    playAnimation(kHiding, kForever, 0);
-    currentAnimation = kHiding;
-}
-
-void Actor::TubeHim() {
-    inTube = true;
-    StopRoute();
-    if (mainNode) mainNode->setVisible(false);
-}
-
-void Actor::exitTube(int column, int row) {
-    const float t = map ? static_cast<float>(map->tileSize) : 0.0f;
-    if (mainNode) {
-        mainNode->setPosition(t * static_cast<float>(column), t * static_cast<float>(row));
-        mainNode->setVisible(true);
-    }
-    inTube = inBlueTube = inGreenTube = inRedTube = inYellowTube = false;
-}
-
-void Actor::isInOil() {
-    if (!map || !mainNode) return;
-    const float t = static_cast<float>(map->tileSize);
-    for (int attempt = 0; attempt < kSlideTries; ++attempt) {
-        const int a = randomValueBetween(0, 360);
-        if (sprite) sprite->stopAllActions();
-        mainNode->stopAllActions();
-        const ct::Vec2 p = getPosition();
-        double shifted = static_cast<double>(a) - static_cast<double>(22.4f);
-        if (shifted < 0) shifted += 360;
-        const double theta = (shifted + static_cast<double>(22.4f)) * std::numbers::pi / 180.0;
-        const ct::Vec2 dir{static_cast<float>(std::sin(theta)), static_cast<float>(std::cos(theta))};
-        const ct::Vec2 slideTo = p + dir * (3 * t);
-        const ct::Vec2 check = slideTo + dir * (4 * t);
-        // A check point off the room lies on no cell of the grid, which blocks the walk.
-        const TiledMap::Cell from = map->cellOf(p), to = map->cellOf(check);
-        if (raytrace(from.column, from.row, to.column, to.row)) continue;
-        target = slideTo;
-        for (PngPath* segment : pathMarkers) segment->clean();
-        markerPool.cleanAll();
-        pathMarkers.clear();
-        // The slide leaves the drawn route: a slow floor crossed on the way must not send the
-        // mouse back toward the old segment's end.
-        currentMarker = nullptr;
-        lastMarker = nullptr;
-        slideTimer = 0;
-        slideSpeed = kSlideStartSpeed;
-        sliding = true;
-        return;
-    }
-    ct::logf("VELL oil: no free slide direction from (%.0f, %.0f); the mouse stands", double(getPosition().x),
-             double(getPosition().y));
-}
-
-void Actor::becomeImmortal() {
-    immortal = true;
-    blinkOpacity = kImmortalOpacity;
-    if (sprite) sprite->setOpacity(kImmortalOpacity);
-    immortalTimer = 0;
-}
-
-void Actor::becomeFaster() {
-    faster = true;
-    if (sprite) sprite->setColor(kPepperRed);
-    fasterTimer = 0;
-}
-
-void Actor::caught() {
-    isCaught = true;
-    StopRoute();
-    if (!mainNode) return;
-    mainNode->setVisible(false);
-    mainNode->runAction(ct::sequence(ct::DelayTime::create(static_cast<double>(kCaughtSeconds)),
-                                     ct::CallFunc::create([this] { mouseIsDeath(); })));
-}
-
-void Actor::mouseIsDeath() {
-    // Once is enough: called again while the death runs it would start the rise over and the
-    // level would never restart.
-    if (dying || outOfPlay) return;
-    if (Progress::soundOn()) {
-        ct::Audio& audio = ct::Audio::instance();
-        audio.stopBackgroundMusic();
-        audio.playBackgroundMusic("lose.mp3", false);
-    }
-    if (sprite) sprite->setColor(kWhite);
-    target.reset();
-    markerPool.cleanAll();
-    pathMarkers.clear();
-    if (!mainNode) return;
-    mainNode->stopAllActions();
-    mainNode->setVisible(true);
-    playAnimation(kDying, kForever, kWalkDelay);
-    dying = true;
-    const ct::Vec2 p = getPosition();
-    mainNode->runAction(
-        ct::sequence(ct::MoveTo::create(static_cast<double>(kDeathRiseSeconds), {p.x, p.y + kDeathRise}),
-                     ct::CallFunc::create([this] { prepareNewGame(); })));
-}
-
-void Actor::prepareNewGame() {
-    playAnimation(kStand, 1, kWalkDelay);
-    currentAnimation = kStand;
-    outOfPlay = true;
-    if (mainNode) mainNode->setVisible(false);
 }

@@ -1,14 +1,13 @@
 #pragma once
 // The common core of every character, the mouse and the cats: pictures and numbered
-// animations, the position in the room, the state flags the game loop, the items and the
-// other characters read and set, the per-frame step that walks toward a target point and
-// turns the character's facing, and the queue of drawn route segments the mouse walks.
+// animations, the position in the room, the flags both kinds share, and the per-frame step
+// that walks toward a target point and turns the character's facing. What only the mouse
+// has (its drawn route, the states the level's objects put it into) lives on Mouse.
 //
 // How a cat plugs in. Cat derives from Actor and overrides the hooks below; Actor calls them
 // from update and updateWalk at the fixed places of the step, and only for an actor that
 // `patrols` (setRoute sets it; the mouse never does):
 //   decisionStep(dt, mouse)   update step 9, when patrols and cone are set: vision and chase
-//                             (a robot kitten far from the mouse may call floorStep itself)
 //   turnCone(angle)           facing step, whenever a patrolling actor turns
 //   Rebreath()                updateWalk, when a chased mouse has just hidden
 //   arrivalStep()             updateWalk, the cat reached `target`: next path cell or route point
@@ -22,6 +21,9 @@
 // and points `cone` at it; refresh() clears `cone`, and the scene calls setRoute again. The
 // path-search lists (openList, closedList, goalNode, currentNode, path) come from
 // PathSearchState, so an actor can be handed to PathSearch::findBestWay as it is.
+//
+// The mouse plugs into the same step through floorStep, effectTimers, stepSpeed,
+// routeArrival, routeStep, walkPoseDelay, outOfAction and stopIdle (see Mouse.h).
 //
 // How the level scene drives the mouse. Make it with `Mouse(map, gameLayer)` after the map is
 // loaded (the constructor loads its animations and makes the 300 route segments on the
@@ -41,8 +43,6 @@
 #include <vector>
 
 #include "Classes/items/Items.h"
-#include "Classes/route/MarkerPool.h"
-#include "Classes/route/RouteWalker.h"
 #include "Classes/search/PathSearch.h"
 #include "engine/actions/Action.h"
 #include "engine/core/Geometry.h"
@@ -52,12 +52,12 @@
 #include "engine/scene/Node.h"
 
 class ConeView;
-class PngPath;
+class Mouse;
 class TiledMap;
 struct AstarNode;
 struct Waypoint;
 
-class Actor : public RouteWalker, public PathSearchState {
+class Actor : public PathSearchState {
   public:
     // Animation indices; a direction d is 0 to 7 (0 up, clockwise).
     static constexpr int kWalk = 0;      // + d
@@ -92,7 +92,6 @@ class Actor : public RouteWalker, public PathSearchState {
     static constexpr float kDeathRise = 30;
     static constexpr float kReachTolerance = 0.2f;
     static constexpr float kStunClearDistance = 64;
-    static constexpr int kMaxQueuedSegments = MarkerPool::kSegments;
     // Slide directions tried before the mouse gives up and stands (every way is walled).
     static constexpr int kSlideTries = 64;
     static constexpr float kSpriteScale = 0.66f;
@@ -102,7 +101,6 @@ class Actor : public RouteWalker, public PathSearchState {
     float pounceWait = 0;
     bool seesMouse = false;
     bool patrols = false;
-    bool onSlowFloor = false;
     bool chasing = false;
     bool lookingAround = false;
     bool pounceReady = false;
@@ -113,7 +111,6 @@ class Actor : public RouteWalker, public PathSearchState {
     bool walking = false;
     ct::Vec2 pounceTile;
     ct::Vec2 stunTile;
-    ct::Sprite* pickedSprite = nullptr;  // the item's picture, owned by the item
     float radius = 0;
     float facingAngle = 0;
     float jumpHeight = 0;
@@ -124,69 +121,36 @@ class Actor : public RouteWalker, public PathSearchState {
     float jumpStepLength = 0;
     std::map<int, ct::RefPtr<ct::Animation>> animations;
     int currentAnimation = -1;
-    float slideTimer = 0;
     Waypoint* currentWaypoint = nullptr;
     Waypoint* previousWaypoint = nullptr;
     ConeView* cone = nullptr;  // owned by the cat
     Actor* opponent = nullptr;
     TiledMap* map = nullptr;
     int kind = 0;
-    int pendingScore = 0;
-    int cheeseCount = 0;
-    bool inGreenTube = false;
-    bool inRedTube = false;
-    bool inYellowTube = false;
-    bool inBlueTube = false;
-    bool inTube = false;
-    bool immortal = false;
-    bool hidden = false;
-    bool reachedExit = false;
-    int crumbCount = 0;
-    bool touchJustEnded = false;
-    float touchEndTimer = 0;
-    bool isCaught = false;
-    bool blinkFalling = false;
-    int blinkOpacity = 255;
-    bool outOfPlay = false;
-    float immortalTimer = 0;
-    bool faster = false;
-    bool clearPathMarks = true;
-    bool sliding = false;
-    bool dogBarkPending = false;
-    bool exitOpen = false;
-    float fasterTimer = 0;
-    bool dying = false;
-    int pendingTime = 0;
+    bool isCaught = false;  // the mouse in a cat's paws, and the cat that holds it
     ct::RefPtr<ct::Sprite> hitSprite;
     ct::RefPtr<ct::Sprite> underSprite;
     std::vector<ct::RefPtr<ct::Sprite>> starSprites;
     std::optional<ct::Vec2> nextTile;
     std::optional<ct::Vec2> searchStart;
     std::optional<ct::Vec2> chaseTargetTile;
-    PngPath* currentMarker = nullptr;
     std::optional<ct::Vec2> pounceStart;
     ct::RefPtr<ct::Sprite> sprite;
     ct::RefPtr<ct::Sprite> shadow;  // null when the character has none
-    int hidingItem = -1;
     ct::RefPtr<ct::Node> mainNode;
     std::vector<Waypoint*> waypoints;
-    std::vector<PngPath*> pathMarkers;  // segments still to walk, oldest first
-    MarkerPool markerPool;              // the 300 segments, reused in a ring
     std::optional<ct::Vec2> stunPosition;
     std::optional<ct::Vec2> positionBeforeWalk;
     std::optional<ct::Vec2> target;
-    float slideSpeed = 0;
-    PngPath* lastMarker = nullptr;
-    int markerPoolIndex = 0;
     // openList, closedList, goalNode, currentNode, path: PathSearchState.
 
     Actor();
-    ~Actor() override;
+    virtual ~Actor();
     Actor(const Actor&) = delete;
     Actor& operator=(const Actor&) = delete;
 
     // The per-frame step; for a cat other is the mouse, for the mouse the mouse itself.
-    virtual void update(float dt, Actor* other);
+    virtual void update(float dt, Mouse* other);
     // Suspend and resume the actions of sprite and mainNode.
     virtual void Pause();
     virtual void Resume();
@@ -198,13 +162,13 @@ class Actor : public RouteWalker, public PathSearchState {
     virtual void setAnimation(ct::Animation* animation, int index);
 
     // Cat hooks (see the top of this file); they do nothing here.
-    virtual void decisionStep(float dt, Actor* other);
+    virtual void decisionStep(float dt, Mouse* other);
     virtual void turnCone(float angle);
     virtual void Rebreath();
     virtual bool arrivalStep();
     virtual bool pounceTakeOff(float dt);
     virtual void pounceStep(float dt, float moveX, float moveY);
-    virtual bool catchTest(Actor* other);
+    virtual bool catchTest(Mouse* other);
     virtual bool wallTest();
 
     // Builds sprite (and the shadow when shadowFrame is not empty) in a new mainNode.
@@ -223,36 +187,23 @@ class Actor : public RouteWalker, public PathSearchState {
     void setCurrentMap(TiledMap* levelMap) { map = levelMap; }
 
     // The walking step, called by update.
-    void updateWalk(float dt, Actor* other);
-    // The mouse's floor step (slow floor, leaving a hiding place); update step 9 for an actor
-    // that does not patrol.
-    void floorStep(float dt);
+    void updateWalk(float dt, Mouse* other);
+    // Update step 9 for an actor that does not patrol (the mouse's floor); nothing here.
+    virtual void floorStep(float dt);
 
     // Back to the start state for a level restart.
-    void refresh();
+    virtual void refresh();
 
-    // The drawn-path queue (mouse).
-    void createPathRoute(ct::Node* layer);
-    void AddWayPoint(ct::Vec2 point, ct::Node* layer, bool endsAtItem) override;
-    void onEndTouch() override;
-    void StopRoute() override;
-    void stopIdle();
-    RouteWalkerState walkerState() const override;
+    // Ends a walk: the standing picture of the last walking direction.
+    virtual void stopIdle();
 
-    // Mouse states, called by the items, the cats and the level.
-    void HideHim();
-    void TubeHim();
-    void exitTube(int column, int row);
-    void isInOil();
-    void becomeImmortal();
-    void becomeFaster();
-    void caught();
-    // The mouse's death; the cat's freeze is Cat's override.
+    // The mouse's death (Mouse) or the cat's freeze (Cat); nothing here.
     virtual void mouseIsDeath();
-    void prepareNewGame();
 
     // What the items' contact test needs of this character.
-    ItemToucher toucher() const;
+    virtual ItemToucher toucher() const;
+    // Takes no part in the step now: caught (and, for the mouse, dying or out of play).
+    virtual bool outOfAction() const;
 
     // Facing direction 0..7 of an angle in degrees.
     static int directionOf(float angle);
@@ -270,9 +221,16 @@ class Actor : public RouteWalker, public PathSearchState {
     bool raytrace(int x0, int y0, int x1, int y1) const;
 
   protected:
-    // The walking speed of this frame (advances the slide's ticks).
-    float stepSpeed(float dt);
-    void cleanMarker(PngPath* marker);
+    // The walking speed of this frame.
+    virtual float stepSpeed(float dt);
+    // Timed effects before the step (the mouse's hat and pepper); nothing here.
+    virtual void effectTimers(float dt);
+    // A non-patrolling actor reached its target: here it stands.
+    virtual void routeArrival();
+    // After each move of a non-patrolling actor; nothing here.
+    virtual void routeStep();
+    // Frame delay of the walking animation.
+    virtual float walkPoseDelay() const;
 
   private:
     // The endless action of each animation, made once (again only when its delay changes), so

@@ -506,7 +506,7 @@ float Cat::sightReach() const {
     return chasing ? kRobotChaseSight : kPounceDistance;
 }
 
-bool Cat::mayLookFor(const Actor* mouse) const {
+bool Cat::mayLookFor(const Mouse* mouse) const {
     if (catchingBreath || stunned || !mouse) return false;
     if (mouse->hidden || mouse->inTube || mouse->inGreenTube || mouse->inRedTube || mouse->inYellowTube ||
         mouse->inBlueTube || mouse->immortal)
@@ -514,7 +514,7 @@ bool Cat::mayLookFor(const Actor* mouse) const {
     return !mouse->opponent || mouse->opponent == this;
 }
 
-void Cat::decisionStep(float /*dt*/, Actor* other) {
+void Cat::decisionStep(float /*dt*/, Mouse* other) {
     if (!other || !cone || !map) return;
     if (kind == kRobot) {
         robotDecision(0, other);
@@ -523,7 +523,7 @@ void Cat::decisionStep(float /*dt*/, Actor* other) {
     }
 }
 
-void Cat::sighting(Actor* mouse) {
+void Cat::sighting(Mouse* mouse) {
     if (lookingAround) {
         // The look sequence runs on the sprite and would send the cat back to its route in
         // the middle of the chase: cancel it, and let the walk show its own animation.
@@ -541,7 +541,7 @@ void Cat::sighting(Actor* mouse) {
     chasing = true;
 }
 
-void Cat::catDecision(Actor* mouse) {
+void Cat::catDecision(Mouse* mouse) {
     if (pouncing && pounceStart && !pounceInFlight) {
         pounceTile = cellOf(getPosition());
         pounceInFlight = true;
@@ -571,7 +571,7 @@ void Cat::catDecision(Actor* mouse) {
     chaseSearch(cellOf(m));
 }
 
-void Cat::robotDecision(float /*dt*/, Actor* mouse) {
+void Cat::robotDecision(float /*dt*/, Mouse* mouse) {
     const ct::Vec2 m = mouse->getPosition();
     const float d = getDistance(getPosition(), m);
     // Far from the mouse the robot pays no attention (the floor step it would run instead
@@ -647,7 +647,7 @@ bool Cat::IsCollidedPlayer(const Actor* other) const {
     return dx * dx + dy * dy <= r * r;
 }
 
-bool Cat::catchTest(Actor* other) {
+bool Cat::catchTest(Mouse* other) {
     if (!other || other->immortal || other->hidden || other->inTube || !IsCollidedPlayer(other)) return false;
     playSound(kCatchSound);
     if (shadow) shadow->setVisible(false);

@@ -22,6 +22,7 @@
 
 #include "Classes/characters/Actor.h"
 #include "Classes/characters/ConeView.h"
+#include "Classes/characters/Mouse.h"
 #include "Classes/search/PathSearch.h"
 #include "engine/actions/Action.h"
 #include "engine/core/Geometry.h"
@@ -106,12 +107,12 @@ class Cat : public Actor {
     void ComeBackToRoute();
 
     // Chase, pounce, catch and stun: the Actor hooks.
-    void decisionStep(float dt, Actor* other) override;
+    void decisionStep(float dt, Mouse* other) override;
     void turnCone(float angle) override;
     bool arrivalStep() override;
     bool pounceTakeOff(float dt) override;
     void pounceStep(float dt, float moveX, float moveY) override;
-    bool catchTest(Actor* other) override;
+    bool catchTest(Mouse* other) override;
     bool wallTest() override;
     void mouseIsDeath() override;
 
@@ -142,12 +143,12 @@ class Cat : public Actor {
     void loadEightDirectionCat(const char* prefix, const char* catchPrefix);
     void loadRobotKitten();
     // The sighting shared by every kind: alarm, chase flags, the mouse's chaser.
-    void sighting(Actor* mouse);
+    void sighting(Mouse* mouse);
     void chaseSearch(ct::Vec2 goalCell);
     // Whether the cat may look for the mouse at all this frame.
-    bool mayLookFor(const Actor* mouse) const;
-    void robotDecision(float dt, Actor* mouse);
-    void catDecision(Actor* mouse);
+    bool mayLookFor(const Mouse* mouse) const;
+    void robotDecision(float dt, Mouse* mouse);
+    void catDecision(Mouse* mouse);
     // Takes the first cell of path as nextTile; false when path is empty.
     bool takeFirstPathCell();
     void ensureSearch();

@@ -46,7 +46,8 @@ class TiledMap {
     bool createExampleMap(const std::string& name);
     // The same from the bytes of a map file; fileNameForMessages names it in the log line.
     // Every invariant is checked before anything is built.
-    bool loadFromBytes(std::span<const std::uint8_t> bytes, const std::string& fileNameForMessages);
+    [[nodiscard]] bool loadFromBytes(std::span<const std::uint8_t> bytes,
+                                     const std::string& fileNameForMessages);
     // Builds every cell's neighbour list in the fixed order the path search relies on.
     void prepareAstarNode();
     // The little-endian signed 32-bit integer at bytes[0..3].

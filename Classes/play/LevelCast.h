@@ -15,7 +15,7 @@
 class LevelCast {
   public:
     // Reads the level's map; false (logged) when it cannot be read.
-    bool readMap(const std::string& levelName);
+    [[nodiscard]] bool readMap(const std::string& levelName);
     // The items, the cats (their off-screen icons on `scene`) and the mouse, on `gameLayer`.
     void populate(ct::Node& gameLayer, ct::Node& scene);
 

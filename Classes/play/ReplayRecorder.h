@@ -16,7 +16,7 @@ class ReplayRecorder {
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
     // Creates the file; false with `error` set when it cannot be written.
-    bool open(const std::string& path, std::string& error);
+    [[nodiscard]] bool open(const std::string& path, std::string& error);
     // Why writing the record failed (the first failure: a full disk, a closed pipe), or
     // empty while every line and the close went through.
     const std::string& failure() const { return failure_; }

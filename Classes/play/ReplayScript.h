@@ -39,10 +39,10 @@ class ReplayScript {
 
     // Reads a replay file. On the first malformed line returns nothing and sets `error` to
     // "FILE:LINE: reason".
-    static std::optional<ReplayScript> load(const std::string& path, std::string& error);
+    [[nodiscard]] static std::optional<ReplayScript> load(const std::string& path, std::string& error);
     // The same from text; `name` stands for the file in messages.
-    static std::optional<ReplayScript> parse(std::string_view text, const std::string& name,
-                                             std::string& error);
+    [[nodiscard]] static std::optional<ReplayScript> parse(std::string_view text, const std::string& name,
+                                                           std::string& error);
 
     // Button names a level answers to.
     static bool isLevelButton(std::string_view name);

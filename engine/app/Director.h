@@ -96,7 +96,7 @@ class Director {
     bool shouldQuit() const { return quit_; }
 
     bool saveScreenshot(const std::string& path);
-    bool readScreen(Image& out);
+    [[nodiscard]] bool readScreen(Image& out);
 
     // Lifecycle hooks the application sets: going to the background and coming back.
     std::function<void()> onEnterBackground;

@@ -115,7 +115,7 @@ class Audio {
 
     struct Opening;  // the device being opened in the background
     // Opens the device; false (with `log` saying why) when there is none.
-    static bool openDevice(std::vector<std::string>& log);
+    [[nodiscard]] static bool openDevice(std::vector<std::string>& log);
     void takeUpDevice();
     // Runs a call into the mixer's music under the watchdog; false (logged, sound switched
     // off for the run) when it did not come back in time.

@@ -72,7 +72,8 @@ class RegularFile {
     std::uint64_t size() const { return size_; }
     // Reads up to `count` bytes from `offset` into out (resized to what was read); false on
     // a read error.
-    bool readAt(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& out) const;
+    [[nodiscard]] bool readAt(std::uint64_t offset, std::uint64_t count,
+                              std::vector<std::uint8_t>& out) const;
 
   private:
     int fd_ = -1;
@@ -102,7 +103,8 @@ class FileUtils {
     // The whole file, or nothing when it cannot be read (see load() for the reason).
     std::optional<std::vector<std::uint8_t>> readAll(const std::string& name,
                                                      FileKind kind = FileKind::Other) const;
-    std::optional<std::string> readText(const std::string& name, FileKind kind = FileKind::Text) const;
+    [[nodiscard]] std::optional<std::string> readText(const std::string& name,
+                                                      FileKind kind = FileKind::Text) const;
 
   private:
     std::string dataDir_ = ".";

@@ -23,7 +23,8 @@ struct PictureHeader {
 // reason) when the bytes are neither or their header is cut short or broken. Other formats
 // are refused: their decoders size their pictures from fields this does not check (a GIF's
 // frames, for one, each declare their own size).
-std::optional<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes, std::string& error);
+[[nodiscard]] std::optional<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes,
+                                                             std::string& error);
 
 // Why these bytes must not be decoded (unknown format, broken header, size beyond the
 // limits), or nothing when the decoder may have them.

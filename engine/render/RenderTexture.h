@@ -23,7 +23,7 @@ class RenderTexture : public Node {
     // A sprite over the texture, anchored at its bottom-left.
     RefPtr<Sprite> sprite() const;
     // Copies the pixels into an image (first row = top), for saving.
-    bool readPixels(Image& out) const;
+    [[nodiscard]] bool readPixels(Image& out) const;
 
   protected:
     RenderTexture() = default;

@@ -35,9 +35,9 @@ class SpriteFrameCache {
     void removeAll();
 
   private:
-    bool parse(const std::string& plist, const std::string& textureFile, bool textureGiven);
-    bool parseBytes(std::span<const std::uint8_t> bytes, const std::string& plist,
-                    const std::string& textureFile, bool textureGiven);
+    [[nodiscard]] bool parse(const std::string& plist, const std::string& textureFile, bool textureGiven);
+    [[nodiscard]] bool parseBytes(std::span<const std::uint8_t> bytes, const std::string& plist,
+                                  const std::string& textureFile, bool textureGiven);
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
     std::unordered_set<std::string> loadedSheets_;

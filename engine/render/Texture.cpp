@@ -111,7 +111,7 @@ bool Image::initWithBytes(std::span<const std::uint8_t> bytes) {
 bool Image::initWithFile(const std::string& path) {
     if (surface_) SDL_FreeSurface(std::exchange(surface_, nullptr));
     FileRead read = FileUtils::readFile(path, FileKind::Picture);
-    if (read) initWithBytes(read.bytes);
+    if (read) (void)initWithBytes(read.bytes);  // a failure is kept in error_
     if (!read) error_ = std::move(read.error);
     if (!error_.empty()) logf("picture file %s %s", path.c_str(), error_.c_str());
     if (!warning_.empty()) logf("picture file %s decoded with a warning: %s", path.c_str(), warning_.c_str());

@@ -29,9 +29,9 @@ class Image {
     // Decodes a PNG or JPEG recognised from the bytes; a header declaring more
     // than kMaxPictureSide a side or kMaxPictureBytes decoded is refused before decoding.
     // False (and empty, with error() saying why) when it fails.
-    bool initWithBytes(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool initWithBytes(std::span<const std::uint8_t> bytes);
     // The same for a picture file (full path), read as FileUtils reads a picture.
-    bool initWithFile(const std::string& path);
+    [[nodiscard]] bool initWithFile(const std::string& path);
     // Why the last initWith... failed; empty after a success.
     const std::string& error() const { return error_; }
     // What the decoder noted about a picture it decoded anyway (a damaged side chunk, ...).

@@ -62,7 +62,7 @@ void HeadlessTest::frames(int n) {
 Color4B HeadlessTest::screenPixel(float x, float y) {
     // Read the frame once per drawn frame; probes then come from memory.
     if (screenFrame_ != Director::instance().frames()) {
-        Director::instance().readScreen(screen_);
+        EXPECT_TRUE(Director::instance().readScreen(screen_));
         screenFrame_ = Director::instance().frames();
     }
     // Design row [k, k + 1) is pixel row 639 - k.
