@@ -235,7 +235,9 @@ std::string packStamp() {
     if (ec) return {};
     const auto time = std::filesystem::last_write_time(path, ec);
     if (ec) return {};
-    return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
+    // As a long long: the web build's file clock counts in a 128-bit integer.
+    return std::to_string(size) + ":" +
+           std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
 // The last room baked by a batch run (headless: the solver, replays, tests), as pixels in

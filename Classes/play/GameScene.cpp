@@ -87,7 +87,7 @@ bool GameScene::setUpLevel() {
     roomSprite_ = baked->sprite;
     gameLayer_ = ct::Node::create();
     addChild(gameLayer_);
-    gameLayer_->addChild(roomSprite_);
+    gameLayer_->addChild(roomSprite_, kRoomZ);  // under the sight from the first frame
 
     ct::TouchListener touches;
     touches.onTouchBegan = [this](const ct::Touch& t) { return input_.onTouchBegan(t); };
