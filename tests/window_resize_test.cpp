@@ -115,5 +115,34 @@ TEST(WindowResize, ARunningLevelCoversTheWiderFrameAndItsHudKeepsToTheEdges) {
     EXPECT_FLOAT_EQ(game.gameLayer()->position().x - roomLeft, (width - 960) / 2);
 }
 
+// A room that stood still at the design width no longer fits a window made narrow (a phone
+// turned upright): the view follows the mouse from then on, so it stays on the screen.
+TEST(WindowResize, ARoomTooWideForTheNarrowedWindowFollowsTheMouse) {
+    LevelRun run;
+    Director& director = Director::instance();
+    director.shutdown();
+    DirectorConfig config;
+    config.width = 1920;
+    config.height = 1080;
+    ASSERT_TRUE(director.init(config));
+    setClockSource(
+        [] { return 1'000'000'000'000 + std::int64_t(Director::instance().frames()) * 1000 / 60; });
+    director.resizeWindow(960, 640);
+    run.writeLevel(2, 1, drawn(kRoom, 64), int(kRoom[0].size()), int(kRoom.size()), 64);
+    ASSERT_TRUE(run.start(2, 1, true));
+    GameScene& game = *run.game();
+    run.runTo(5);
+    ASSERT_TRUE(game.camera().fixed());
+
+    director.resizeWindow(450, 760);
+    run.runTo(60);
+    const float width = director.visibleSize().width;
+    ASSERT_LT(width, 768);  // narrower than the room
+    EXPECT_FALSE(game.camera().fixed());
+    const Vec2 mouse = game.gameLayer()->convertToWorldSpace(game.mouse()->getMainActor()->position());
+    EXPECT_GE(mouse.x, 0);
+    EXPECT_LE(mouse.x, width);
+}
+
 }  // namespace
 }  // namespace ct::test

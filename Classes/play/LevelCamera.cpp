@@ -14,6 +14,7 @@ void LevelCamera::setUp(ct::Node& layer, ct::Size room, int halfTile, ct::Node& 
     const float h = float(halfTile);
     followWidth_ = room.width - h;
     followHeight_ = room.height - h;
+    mouseNode_ = ct::RefPtr<ct::Node>(&mouseNode);
     if (room.width <= win.width && room.height <= win.height) {
         fixed_ = true;
         // Centred: the room's own corner lies half a tile left of and below the layer.
@@ -24,7 +25,6 @@ void LevelCamera::setUp(ct::Node& layer, ct::Size room, int halfTile, ct::Node& 
     target_ = ct::Node::create();
     target_->setPosition(mousePosition_());
     layer.addChild(target_);
-    mouseNode_ = ct::RefPtr<ct::Node>(&mouseNode);
     // The whole room first, then closer to the mouse; the follow centres the room meanwhile.
     // The whole room between the HUD's top line and the pause button's row.
     fit_ = std::min({1.0f, win.width / room.width, (win.height - 2 * kHudBand) / room.height});
@@ -171,5 +171,23 @@ void LevelCamera::stopLayer() {
 }
 
 void LevelCamera::widthChanged(float dx) {
-    if (fixed_ && layer_) layer_->setPosition(layer_->position() + ct::Vec2{dx / 2, 0});
+    if (!fixed_ || !layer_) return;
+    const float h = float(halfTile_);
+    if (followWidth_ + h <= ct::Director::instance().winSize().width) {
+        layer_->setPosition(layer_->position() + ct::Vec2{dx / 2, 0});
+        return;
+    }
+    // The screen became too narrow for the room: from now on the view follows the mouse, at
+    // 1:1, or the mouse could stand off the screen.
+    fixed_ = false;
+    const ct::Size win = ct::Director::instance().winSize();
+    fit_ =
+        std::min({1.0f, win.width / (followWidth_ + h), (win.height - 2 * kHudBand) / (followHeight_ + h)});
+    zoom_ = 1;
+    target_ = ct::Node::create();
+    target_->setPosition(mousePosition_());
+    layer_->addChild(target_);
+    layer_->stopAllActions();
+    startFollow();
+    FollowMouse();
 }

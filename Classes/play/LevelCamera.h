@@ -51,7 +51,8 @@ class LevelCamera {
     void showDoor(ct::Vec2 door);
     // The door's show ended.
     void stopLayer();
-    // The window's width changed by `dx`: a fixed room stays centred.
+    // The window's width changed by `dx`: a fixed room stays centred, or starts following the
+    // mouse once the screen is too narrow for it.
     void widthChanged(float dx);
 
   private:
