@@ -3,6 +3,7 @@
 // stuns and the catch, frame by frame on small maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -252,7 +253,7 @@ TEST_F(CatTest, AChaseSearchesAgainOnlyWhenTheMouseChangesCellAndEndsWhenItHides
     Mouse& mouse = addMouse(point({10, 2}) + ct::Vec2{5, 5});
     ASSERT_GT(stepUntil([&] { return cat.chasing; }, 30), 0) << "the cat sees the mouse down the corridor";
     EXPECT_EQ(played("alarm.wav"), 1);
-    EXPECT_EQ(mouse.opponent, &cat);
+    EXPECT_EQ(mouse.chaser(), cat.id());
     const std::uint64_t first = cat.searchCount;
 
     // The mouse moves about inside its cell: no new search.
@@ -277,7 +278,7 @@ TEST_F(CatTest, AChaseSearchesAgainOnlyWhenTheMouseChangesCellAndEndsWhenItHides
     step();
     EXPECT_FALSE(cat.chasing) << "a hidden mouse ends the chase";
     EXPECT_TRUE(cat.catchingBreath);
-    EXPECT_EQ(mouse.opponent, nullptr);
+    EXPECT_EQ(mouse.chaser(), 0u);
 }
 
 TEST_F(CatTest, AMouseOutOfSightIsChasedToTheLastCellSearchedThenTheCatRests) {
@@ -292,21 +293,21 @@ TEST_F(CatTest, AMouseOutOfSightIsChasedToTheLastCellSearchedThenTheCatRests) {
     EXPECT_EQ(cat.getPosition(), point({8, 2})) << "at the mouse's last searched cell";
     EXPECT_EQ(cat.searchCount, searches) << "no search for a mouse it cannot see";
     EXPECT_FALSE(cat.chasing);
-    EXPECT_EQ(mouse.opponent, nullptr);
+    EXPECT_EQ(mouse.chaser(), 0u);
 }
 
 TEST_F(CatTest, TheMouseIsNotSeenWhenHiddenInATubeImmortalOrChasedByAnother) {
     struct Case {
         const char* what;
-        void (*set)(Mouse& mouse, Actor& other);
+        void (*set)(Mouse& mouse, Cat& other);
         bool seen;
     };
     const Case cases[] = {
-        {"plain view", [](Mouse&, Actor&) {}, true},
-        {"hidden", [](Mouse& m, Actor&) { m.hidden = true; }, false},
-        {"in a tube", [](Mouse& m, Actor&) { m.inTube = m.inRedTube = true; }, false},
-        {"immortal", [](Mouse& m, Actor&) { m.immortal = true; }, false},
-        {"chased by another cat", [](Mouse& m, Actor& other) { m.opponent = &other; }, false},
+        {"plain view", [](Mouse&, Cat&) {}, true},
+        {"hidden", [](Mouse& m, Cat&) { m.hidden = true; }, false},
+        {"in a tube", [](Mouse& m, Cat&) { m.inTube = m.inRedTube = true; }, false},
+        {"immortal", [](Mouse& m, Cat&) { m.immortal = true; }, false},
+        {"chased by another cat", [](Mouse& m, Cat& other) { m.chase->cat = other.id(); }, false},
     };
     for (const Case& c : cases) {
         load(kCorridor, {{{1, 2}, {12, 2}}});
@@ -331,7 +332,7 @@ TEST_F(CatTest, TheFirstCatToSeeTheMouseChasesItAndTheOtherIgnoresIt) {
     step(5);
     EXPECT_TRUE(first.chasing);
     EXPECT_FALSE(second.chasing);
-    EXPECT_EQ(mouse_->opponent, &first);
+    EXPECT_EQ(mouse_->chaser(), first.id());
 }
 
 TEST_F(CatTest, TheRobotKittenNoticesAtSeventyFourButNotSeventySixUnits) {
@@ -424,7 +425,7 @@ TEST_F(CatTest, APounceThatEndsOnAWallStunsWithTenStarsUntilItsTimeIsUp) {
     EXPECT_FALSE(cat.sprite->isVisible());
     EXPECT_TRUE(cat.hitSprite->isVisible());
     EXPECT_FALSE(cat.shadow->isVisible());
-    EXPECT_EQ(mouse.opponent, nullptr);
+    EXPECT_EQ(mouse.chaser(), 0u);
     step(3);
     int flying = 0;
     for (const auto& star : cat.starSprites)
@@ -692,7 +693,7 @@ TEST_F(CatTest, AChaseWithoutAPathEndsInBreathNotInACrash) {
     cat.turnCone(0);
     Mouse& mouse = addMouse(point({6, 5}));  // in plain view above, out of pouncing reach
     cat.chasing = true;
-    mouse.opponent = &cat;
+    mouse.chase->cat = cat.id();
     cat.target = point({3, 3});  // inside the box
     cat.walking = true;
     step();
@@ -700,7 +701,7 @@ TEST_F(CatTest, AChaseWithoutAPathEndsInBreathNotInACrash) {
     const int ended = stepUntil([&] { return cat.catchingBreath; }, seconds(10));
     EXPECT_GT(ended, 0);
     EXPECT_FALSE(cat.chasing);
-    EXPECT_EQ(mouse.opponent, nullptr);
+    EXPECT_EQ(mouse.chaser(), 0u);
 }
 
 // ---- many random rooms ----------------------------------------------------------------------------
@@ -750,8 +751,11 @@ TEST_F(CatTest, RandomRoomsKeepEveryCatOnTheFloorAndItsStateWhole) {
                 chaseFrames += cat->chasing;
                 pounceFrames += cat->pouncing;
             }
-            if (mouse.opponent) {
-                const auto* chaser = static_cast<const Cat*>(mouse.opponent);
+            if (mouse.chaser() != 0) {
+                const auto held = std::find_if(cats_.begin(), cats_.end(),
+                                               [&](const auto& cat) { return cat->id() == mouse.chaser(); });
+                ASSERT_NE(held, cats_.end()) << "room " << room << ": the mouse is claimed by no cat";
+                const Cat* chaser = held->get();
                 ASSERT_TRUE(chaser->chasing || chaser->pouncing || chaser->isCaught || mouse.isCaught)
                     << "room " << room << " frame " << frame
                     << ": the mouse is claimed by a cat that lost it";

@@ -180,7 +180,6 @@ ItemToucher Actor::toucher() const {
 // ---- the per-frame step ------------------------------------------------------------------------
 
 void Actor::update(float dt, Mouse* other) {
-    if (patrols) opponent = other;
     if (outOfAction()) return;
     if (other && other->outOfAction()) return;
     if (!sprite || !mainNode) return;  // destroyed
@@ -348,7 +347,6 @@ void Actor::refresh() {
     pounceReady = lookingAround = false;
     pounceInFlight = isCaught = false;
     previousWaypoint = nullptr;
-    opponent = nullptr;
     cone = nullptr;
     searchStart.reset();
     nextTile.reset();

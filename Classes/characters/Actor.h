@@ -124,7 +124,6 @@ class Actor : public PathSearchState {
     Waypoint* currentWaypoint = nullptr;
     Waypoint* previousWaypoint = nullptr;
     ConeView* cone = nullptr;  // owned by the cat
-    Actor* opponent = nullptr;
     TiledMap* map = nullptr;
     int kind = 0;
     bool isCaught = false;  // the mouse in a cat's paws, and the cat that holds it

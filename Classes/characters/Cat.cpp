@@ -28,6 +28,8 @@ int directionOfEntry(int k) {
 }  // namespace
 
 Cat::Cat(int catKind) {
+    static std::uint32_t lastId = 0;
+    id_ = ++lastId;
     calmIcon = ct::Sprite::createWithSpriteFrameName("icat1.png");
     chaseIcon = ct::Sprite::createWithSpriteFrameName("icat0.png");
     for (ct::Sprite* icon : {calmIcon.get(), chaseIcon.get()}) {
@@ -150,6 +152,27 @@ void Cat::restart(ct::Vec2 startCell) {
     if (mainNode && map) mainNode->setPosition(startCell * tile());
     if (sprite) sprite->setVisible(true);
     if (map) setRoute(map->waypoints);
+}
+
+void Cat::update(float dt, Mouse* other) {
+    if (patrols) {
+        if (other) {
+            mouseChase_ = other->chase;
+        } else {
+            mouseChase_.reset();
+        }
+    }
+    Actor::update(dt, other);
+}
+
+void Cat::refresh() {
+    Actor::refresh();
+    mouseChase_.reset();
+}
+
+void Cat::releaseMouse() {
+    const auto claim = mouseChase_.lock();
+    if (claim && claim->cat == id_) claim->cat = 0;
 }
 
 void Cat::stopSequences() {
@@ -367,7 +390,7 @@ void Cat::Rebreath() {
     chasing = false;
     pouncing = false;
     pounceReady = false;
-    if (opponent && opponent->opponent == this) opponent->opponent = nullptr;
+    releaseMouse();
     path.clear();
     catchingBreath = true;
     if (sprite) sprite->stopAllActions();
@@ -511,7 +534,7 @@ bool Cat::mayLookFor(const Mouse* mouse) const {
     if (mouse->hidden || mouse->inTube || mouse->inGreenTube || mouse->inRedTube || mouse->inYellowTube ||
         mouse->inBlueTube || mouse->immortal)
         return false;
-    return !mouse->opponent || mouse->opponent == this;
+    return mouse->chaser() == 0 || mouse->chaser() == id_;
 }
 
 void Cat::decisionStep(float /*dt*/, Mouse* other) {
@@ -537,7 +560,7 @@ void Cat::sighting(Mouse* mouse) {
     } else {
         searchStart = target;
     }
-    mouse->opponent = this;
+    mouse->chase->cat = id_;
     chasing = true;
 }
 
@@ -727,7 +750,7 @@ void Cat::hasBeenStunned(float seconds) {
     isCaught = false;
     chasing = false;
     pounceInFlight = false;
-    if (opponent && opponent->opponent == this) opponent->opponent = nullptr;
+    releaseMouse();
     path.clear();
     stunned = true;
     if (!mainNode || !sprite) return;

@@ -93,6 +93,11 @@ class Cat : public Actor {
     // Returns whether it fell.
     bool fallIntoHole();
 
+    // The cat's own number, unique in the run: what the mouse's chase claim names.
+    std::uint32_t id() const { return id_; }
+
+    void update(float dt, Mouse* other) override;
+    void refresh() override;
     void Pause() override;
     void Resume() override;
     void onDestroy() override;
@@ -163,7 +168,12 @@ class Cat : public Actor {
     ct::Action* stunAction(float seconds);
     ct::Action* ringAction();
     void stopSequences();
+    // Gives up the mouse's chase claim if this cat holds it.
+    void releaseMouse();
     static void playSound(const char* name);
+
+    std::uint32_t id_;
+    std::weak_ptr<Mouse::ChaseClaim> mouseChase_;  // the claim of the mouse of the last step
 
     ConeView ownCone_{this};
     std::unique_ptr<PathSearch> search_;

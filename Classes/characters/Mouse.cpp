@@ -162,6 +162,7 @@ void Mouse::stopIdle() {
 
 void Mouse::refresh() {
     Actor::refresh();
+    chase->cat = 0;
     clearPathMarks = true;
     hidingItem = -1;
     onSlowFloor = reachedExit = false;

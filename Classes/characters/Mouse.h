@@ -3,6 +3,7 @@
 // level's objects put it into (hiding, tubes, the oil slide, slow floor, pepper, hat, caught
 // and dying). Everything it does is an Actor operation; the mouse adds its pictures and its
 // path capture. See the top of Actor.h for how a level drives it.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,7 @@ class Mouse : public Actor, public RouteWalker {
     // What the level's objects left for the scene to read and clear.
     int pendingScore = 0;
     int pendingTime = 0;
-    ct::Sprite* pickedSprite = nullptr;  // the item's picture, owned by the item
+    ct::RefPtr<ct::Sprite> pickedSprite;  // the picture of the item last taken, for its flight to the HUD
     bool dogBarkPending = false;
     bool clearPathMarks = true;
     // Counts and the door.
@@ -65,6 +66,14 @@ class Mouse : public Actor, public RouteWalker {
     int markerPoolIndex = 0;
     PngPath* currentMarker = nullptr;
     PngPath* lastMarker = nullptr;
+
+    // Which cat chases the mouse (its Cat::id, 0 for none): one at a time. Shared so that a cat
+    // gives the chase up through a weak handle, never through a pointer to a mouse that is gone.
+    struct ChaseClaim {
+        std::uint32_t cat = 0;
+    };
+    std::shared_ptr<ChaseClaim> chase = std::make_shared<ChaseClaim>();
+    std::uint32_t chaser() const { return chase->cat; }
 
     // The capture of the player's strokes.
     std::unique_ptr<VellSplinePath> drawnPath;

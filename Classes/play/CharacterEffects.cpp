@@ -78,13 +78,13 @@ void MouseEffects::eatCheese() {
 void MouseEffects::eatBigCheese(ct::Sprite* picked) {
     ++mouse_.cheeseCount;
     mouse_.pendingScore += Mouse::kBigCheeseScore;
-    mouse_.pickedSprite = picked;
+    mouse_.pickedSprite.reset(picked);
     RunLog::instance().event("bigCheese").add("count", mouse_.cheeseCount);
 }
 
 void MouseEffects::addTime(int seconds, ct::Sprite* picked) {
     mouse_.pendingTime += seconds;
-    mouse_.pickedSprite = picked;
+    mouse_.pickedSprite.reset(picked);
 }
 
 void MouseEffects::pickedUp(int kind) {

@@ -232,7 +232,7 @@ bool GameScene::exitReached() {
 void GameScene::handOverCollected() {
     Mouse& m = cast_.mouse();
     if (gui_->cheeseShown != m.cheeseCount && m.pickedSprite) {
-        flyers_.cheeseTaken(screenPositionOf(m.pickedSprite), rules_.bigCheeseTotal());
+        flyers_.cheeseTaken(screenPositionOf(m.pickedSprite.get()), rules_.bigCheeseTotal());
         m.pickedSprite = nullptr;
     }
     gui_->refreshCheese(m.cheeseCount);
@@ -241,7 +241,7 @@ void GameScene::handOverCollected() {
         m.pendingScore = 0;
     }
     if (m.pendingTime != 0) {
-        const ct::Vec2 at = m.pickedSprite ? screenPositionOf(m.pickedSprite) : ct::Vec2{};
+        const ct::Vec2 at = m.pickedSprite ? screenPositionOf(m.pickedSprite.get()) : ct::Vec2{};
         flyers_.timeAdded(m.pickedSprite ? &at : nullptr);
         gui_->secondsLeft += m.pendingTime;
         gui_->RemoveBlink();
