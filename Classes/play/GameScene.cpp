@@ -144,7 +144,8 @@ void GameScene::buildOverlays() {
                                       pause_.resumeAfterShow(*gui_);
                                       camera_.backToMouse();
                                   }};
-    tutorial_.build(*this, world_, level_, font_, cast_.door(), cast_.items(), std::move(callbacks));
+    tutorial_.build(*this, world_, level_, font_, cast_.door(), cast_.items(), std::move(callbacks),
+                    &cast_.map());
     if (!tutorial_.shown()) closeShadingLater();
 }
 

@@ -1,5 +1,7 @@
 #include "Classes/play/HeadlessLevel.h"
 
+#include "Classes/play/Tutorial.h"
+
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/Utils.h"
 #include "Classes/play/GameScene.h"
@@ -23,6 +25,7 @@ HeadlessLevel::HeadlessLevel(int world, int level) {
     RunLog::instance().setEnabled(false);
     Progress::setWorld(world);
     Progress::setLevel(level);
+    Tutorial::forgetSeen();
     ct::RefPtr<ct::Scene> scene = GameScene::scene();
     if (!scene) return;
     director.setDesignResolution(float(game::kDesignWidth), float(game::kDesignHeight));
