@@ -6,6 +6,7 @@
 
 #include "Classes/hud/Gui.h"
 #include "Classes/play/GameScene.h"
+#include "Classes/play/Tutorial.h"
 #include "engine/core/Clock.h"
 #include "support/Headless.h"
 #include "support/LevelRun.h"
@@ -142,6 +143,36 @@ TEST(WindowResize, ARoomTooWideForTheNarrowedWindowFollowsTheMouse) {
     const Vec2 mouse = game.gameLayer()->convertToWorldSpace(game.mouse()->getMainActor()->position());
     EXPECT_GE(mouse.x, 0);
     EXPECT_LE(mouse.x, width);
+}
+
+// A world-1 hint opened on a narrow window (one balloon, and one set aside for a second)
+// shows its balloons whole, so no word of the hint is cut at the screen's edges.
+TEST(WindowResize, HintBalloonsFitANarrowWindow) {
+    for (const int level : {1, 2}) {
+        LevelRun run;
+        Director& director = Director::instance();
+        director.shutdown();
+        DirectorConfig config;
+        config.width = 1920;
+        config.height = 1080;
+        ASSERT_TRUE(director.init(config));
+        setClockSource(
+            [] { return 1'000'000'000'000 + std::int64_t(Director::instance().frames()) * 1000 / 60; });
+        director.resizeWindow(450, 760);
+        run.writeLevel(1, level, drawn(kRoom, 64), int(kRoom[0].size()), int(kRoom.size()), 64);
+        ASSERT_TRUE(run.start(1, level, true));
+        run.runTo(5);
+        const float width = director.visibleSize().width;
+        const Tutorial& tutorial = run.game()->tutorial();
+        ASSERT_TRUE(tutorial.shown()) << level;
+        for (const Sprite* balloon : {tutorial.balloon(), tutorial.balloon2()}) {
+            if (!balloon) continue;
+            const float left = balloon->convertToWorldSpace({0, 0}).x;
+            const float right = balloon->convertToWorldSpace({balloon->contentSize().width, 0}).x;
+            EXPECT_GE(left, 0) << "level 1-" << level;
+            EXPECT_LE(right, width) << "level 1-" << level;
+        }
+    }
 }
 
 }  // namespace

@@ -32,6 +32,16 @@ constexpr Tutorial::Hint kHints[] = {
     {6, 0, "0224", {"Arrow_Right.png"}, 1.0f, Second::None, nullptr, "HintArrows", Items::kArrowRight},
 };
 
+constexpr float kBalloonMargin = 20;  // a narrow screen keeps this much room beside a balloon
+constexpr float kBalloonAside = 100;  // a hint with a second balloon stands this far off centre
+
+// A balloon keeps its design size unless the screen is too narrow for it: then it shrinks to
+// fit, so that no word of the hint is cut off at the screen's edges.
+float balloonScale(float panelWidth) {
+    const float width = ct::Director::instance().winSize().width;
+    return std::min(1.0f, (width - 2 * kBalloonMargin) / panelWidth);
+}
+
 ct::Vec2 screenPositionOf(const ct::Node* node) {
     const ct::Node* parent = node->parent();
     return parent ? parent->convertToWorldSpace(node->position()) : node->position();
@@ -104,6 +114,7 @@ ct::RefPtr<ct::Sprite> Tutorial::makeBalloon(ct::Vec2 at, const std::string& tex
     ct::RefPtr<ct::Sprite> balloon = ct::Sprite::createWithSpriteFrameName("Baloon.png");
     balloon->setPosition(at);
     const ct::Size panel = balloon->contentSize();
+    balloon->setScale(balloonScale(panel.width));
     ct::RefPtr<ct::Sprite> picture = ct::Sprite::createWithSpriteFrameName("Game_Key_NO.png");
     picture->setScale(0.5f);
     close = ct::MenuItem::create(picture.get(), [onClose = std::move(onClose)](ct::MenuItem*) { onClose(); });
@@ -143,8 +154,13 @@ void Tutorial::build(ct::Node& scene, int world, int level, const std::string& f
     }
     addPictures();
     if (hint_->second == Second::None) return;
-    balloon2_ = makeBalloon({win.width * 0.5f + 100, win.height * 0.5f}, hint_->secondKey, menu2_, close2_,
+    // Two balloons side by side: both shrink together to fit.
+    const float scale = balloonScale(balloon_->contentSize().width + 2 * kBalloonAside);
+    balloon_->setScale(scale);
+    const float aside = kBalloonAside * scale;
+    balloon2_ = makeBalloon({win.width * 0.5f + aside, win.height * 0.5f}, hint_->secondKey, menu2_, close2_,
                             [this] { CloseTutorial2(); });
+    balloon2_->setScale(scale);
     balloon2_->setVisible(false);
     menu2_->setEnabled(false);
     scene.addChild(balloon2_);
@@ -153,7 +169,7 @@ void Tutorial::build(ct::Node& scene, int world, int level, const std::string& f
     } else {
         watchingTube_ = true;
         pointAtTubes(scene, items);
-        balloon_->setPosition(win.width * 0.5f - 100, win.height * 0.5f);
+        balloon_->setPosition(win.width * 0.5f - aside, win.height * 0.5f);
     }
 }
 
