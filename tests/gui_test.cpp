@@ -60,11 +60,11 @@ TEST_F(GuiTest, LastThirtySecondsBlinkRedUntilATimeBonus) {
     seconds(1);
     EXPECT_EQ(gui_.secondsLeft, 30);
     EXPECT_TRUE(gui_.timerBlinking);
-    EXPECT_EQ(gui_.timerLabel->color(), (Color3B{255, 0, 0}));
+    EXPECT_EQ(gui_.timerLabel->color(), Gui::kTimerRed);
     gui_.secondsLeft += 60;
     gui_.RemoveBlink();
     EXPECT_FALSE(gui_.timerBlinking);
-    EXPECT_EQ(gui_.timerLabel->color(), (Color3B{255, 255, 255}));
+    EXPECT_EQ(gui_.timerLabel->color(), Gui::kPlateText);
     EXPECT_TRUE(gui_.timerLabel->isVisible());
 }
 
@@ -81,7 +81,7 @@ TEST_F(GuiTest, PauseStopsTheTickAndResumeRestartsItOnceRedBelowThirty) {
     EXPECT_EQ(gui_.secondsLeft, 12);
     gui_.ResumeGame();
     EXPECT_TRUE(gui_.timerBlinking);
-    EXPECT_EQ(gui_.timerLabel->color(), (Color3B{255, 0, 0}));
+    EXPECT_EQ(gui_.timerLabel->color(), Gui::kTimerRed);
     EXPECT_FALSE(gui_.pauseMenu->isVisible());
     gui_.ResumeGame();  // the level resuming too: still one tick per second
     seconds(3.1);

@@ -46,6 +46,9 @@ TEST_F(Languages, EveryLanguageDrawsItsTextsInItsFont) {
             currentLanguage() == kLanguageArabic ? TextHAlignment::Right : TextHAlignment::Left,
             TextVAlignment::Center);
         EXPECT_FALSE(label->fontPath().empty()) << code << ": " << font;
+        // Drawn with the packaged file, the one whose glyphs are checked against every text
+        // (font_coverage_test), never with a system copy that may lack some.
+        EXPECT_EQ(label->fontPath(), FileUtils::instance().fullPath(font)) << code;
         EXPECT_NE(label->texture(), nullptr) << code;
         label->setColor({43, 29, 20});
         label->setAnchorPoint({0, 0});

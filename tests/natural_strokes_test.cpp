@@ -48,7 +48,9 @@ const char* eventOf(int kind) {
 // Plays the level until it takes a stroke: the first hint closed, the door show and the start
 // spotlight's coming up over.
 bool settle(LevelRun& run, int world) {
-    if (world == game::kTutorialWorld && !run.script("0 tap button hint\n")) return false;
+    // A level that opens with a hint (every tutorial level, the first visit of a few others).
+    const GameScene* opening = run.game();
+    if (opening && opening->tutorialShown() && !run.script("0 tap button hint\n")) return false;
     return run.runUntil(
         [&] {
             const GameScene* g = run.game();

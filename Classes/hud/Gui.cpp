@@ -1,5 +1,6 @@
 #include "Classes/hud/Gui.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Classes/level/GameConstants.h"
@@ -17,14 +18,22 @@ constexpr int kBlinkFrom = 30;        // seconds left when the timer turns red
 constexpr double kBlinkSeconds = 31;  // the last-seconds blink: 31 blinks in 31 s
 constexpr int kBlinkTimes = 31;
 constexpr float kPauseButtonsApart = 167;
+constexpr float kCheeseLeft = 40;  // the cheese icons never reach further left
+// The narrowest screen the top line fits at full size: cheese row, points, timer.
+constexpr float kTopLineWidth = 700;
+constexpr float kOverlayWidth = 2 * kPauseButtonsApart + 130;  // the pause buttons' row
+constexpr float kOverlayMargin = 20;
 constexpr float kRestartBelow = 130;
 constexpr double kBalloonMove = 0.5;
-constexpr ct::Color3B kWhite{255, 255, 255};
-constexpr ct::Color3B kRed{255, 0, 0};
+constexpr ct::Color3B kPlateText = Gui::kPlateText;
+constexpr ct::Color3B kRed = Gui::kTimerRed;
+constexpr float kCheeseGap = 6;  // between two cheese icons, which never overlap
 
-ct::RefPtr<ct::MenuItem> makeButton(const char* frame, std::function<void()> onTap) {
-    return ct::MenuItem::createWithSpriteFrameName(frame,
-                                                   [onTap = std::move(onTap)](ct::MenuItem*) { onTap(); });
+ct::RefPtr<ct::MenuItem> makeButton(const char* frame, std::function<void()> onTap, const char* name) {
+    ct::RefPtr<ct::MenuItem> item = ct::MenuItem::createWithSpriteFrameName(
+        frame, [onTap = std::move(onTap)](ct::MenuItem*) { onTap(); });
+    item->setName(name);  // its replay name, as button() answers it
+    return item;
 }
 
 }  // namespace
@@ -55,18 +64,14 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     const ct::Size win = ct::Director::instance().winSize();
     width_ = win.width;
     height_ = win.height;
-    const float line = height_ - kEdge;
     const std::string font = Utils::sharedUtils()->getCustomFont();
 
     cheeseTaken.clear();
     cheeseEmpty.clear();
     for (int i = cheeseCount; i >= 1; --i) {
         ct::RefPtr<ct::Sprite> empty = ct::Sprite::createWithSpriteFrameName("Cheese_Empty.png");
-        const float x = 50 + float(i) * empty->contentSize().width / 4;
-        empty->setPosition(x, line);
         layer->addChild(empty);
         ct::RefPtr<ct::Sprite> taken = ct::Sprite::createWithSpriteFrameName("Cheese_Take.png");
-        taken->setPosition(x, line);
         taken->setVisible(false);
         layer->addChild(taken);
         cheeseEmpty.push_back(empty);
@@ -74,29 +79,25 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     }
 
     pointsSkin = ct::Sprite::createWithSpriteFrameName("Points_Skin.png");
-    pointsSkin->setPosition(width_ / 2, line);
     layer->addChild(pointsSkin);
     pointsIcon = ct::Sprite::createWithSpriteFrameName("Points_Icon.png");
-    pointsIcon->setPosition(width_ / 2 - pointsSkin->contentSize().width / 2 + 20, line);
     layer->addChild(pointsIcon);
     pointsLabel = Utils::sharedUtils()->createWithTTF(pointsText(0), font, 32);
-    pointsLabel->setPosition(width_ / 2 + 20, line);
+    pointsLabel->setColor(kPlateText);
     layer->addChild(pointsLabel);
 
     timerSkin = ct::Sprite::createWithSpriteFrameName("Timer_Skin.png");
     timerSkin->setAnchorPoint({1, 0.5f});
-    timerSkin->setPosition(width_ - 50, line);
     layer->addChild(timerSkin);
     timerIcon = ct::Sprite::createWithSpriteFrameName("Timer_Icon.png");
     timerIcon->setAnchorPoint({1, 0.5f});
-    timerIcon->setPosition(width_ - 70 - timerSkin->contentSize().width / 2, line);
     layer->addChild(timerIcon);
     timerLabel = Utils::sharedUtils()->createWithTTF(timeText(seconds), font, 32);
-    timerLabel->setPosition(width_ - 100, line);
+    timerLabel->setColor(kPlateText);
     layer->addChild(timerLabel);
 
-    pauseButton_ = makeButton("Game_Key_Pause.png", [this] { Pause(); });
-    pauseButton_->setPosition(50, 50);
+    pauseButton_ = makeButton(
+        "Game_Key_Pause.png", [this] { Pause(); }, "pause");
     pauseButtonMenu = ct::Menu::create({pauseButton_.get()});
     pauseButtonMenu->setPosition(0, 0);
     layer->addChild(pauseButtonMenu);
@@ -104,22 +105,24 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     pauseShade = ct::ColorLayer::create({13, 113, 174, 154}, width_, height_);
     pauseShade->setVisible(false);
     layer->addChild(pauseShade);
-    playButton_ = makeButton("Game_Key_Play.png", [this] { ResumeGame(); });
-    playButton_->setPosition(width_ / 2 + kPauseButtonsApart, height_ / 2);
-    soundOffButton = makeButton("Game_Key_SoundON.png", [this] { SoundOff(); });
-    soundOffButton->setPosition(width_ / 2, height_ / 2);
-    soundOnButton = makeButton("Game_Key_SoundOFF.png", [this] { SoundOn(); });
-    soundOnButton->setPosition(width_ / 2, height_ / 2);
+    playButton_ = makeButton(
+        "Game_Key_Play.png", [this] { ResumeGame(); }, "play");
+    soundOffButton = makeButton(
+        "Game_Key_SoundON.png", [this] { SoundOff(); }, "soundOff");
+    soundOnButton = makeButton(
+        "Game_Key_SoundOFF.png", [this] { SoundOn(); }, "soundOn");
     const bool soundSetting = Progress::soundOn();
     soundOffButton->setVisible(soundSetting);
     soundOnButton->setVisible(!soundSetting);
-    exitButton_ = makeButton("Game_Key_EXIT.png", [this] { openExit(); });
-    exitButton_->setPosition(width_ / 2 - kPauseButtonsApart, height_ / 2);
+    exitButton_ = makeButton(
+        "Game_Key_EXIT.png", [this] { openExit(); }, "exit");
     // Restart under the row: the level again from its start, no death counted.
-    restartButton_ = makeButton("Game_Key_Restart.png", [this] {
-        if (restartHandler) restartHandler();
-    });
-    restartButton_->setPosition(width_ / 2, height_ / 2 - kRestartBelow);
+    restartButton_ = makeButton(
+        "Game_Key_Restart.png",
+        [this] {
+            if (restartHandler) restartHandler();
+        },
+        "restart");
     ct::RefPtr<ct::Label> restartCaption =
         Utils::sharedUtils()->createWithTTF(LocalizedString("0105"), font, 28);
     restartCaption->setPosition(restartButton_->contentSize().width / 2, -18);
@@ -132,16 +135,88 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
 
     exitBalloon = ct::Sprite::createWithSpriteFrameName("Baloon.png");
     const ct::Size balloon = exitBalloon->contentSize();
-    exitBalloon->setPosition(width_ / 2, height_ + balloon.height);
-    yesButton_ = makeButton("Game_Key_YES.png", [this] { Exit(); });
+    yesButton_ = makeButton(
+        "Game_Key_YES.png", [this] { Exit(); }, "yes");
     yesButton_->setPosition(balloon.width - 150, 280);
-    noButton_ = makeButton("Game_Key_NO.png", [this] { closeExit(); });
+    noButton_ = makeButton(
+        "Game_Key_NO.png", [this] { closeExit(); }, "no");
     noButton_->setPosition(150, 280);
     exitMenu = ct::Menu::create({yesButton_.get(), noButton_.get()});
     exitMenu->setPosition(0, 0);
     exitMenu->setEnabled(false);
     exitBalloon->addChild(exitMenu);
     layer->addChild(exitBalloon, 100);  // above everything
+    layout();
+    exitBalloon->setPosition(balloonParked());
+}
+
+float Gui::scale() const {
+    return std::min(1.0f, width_ / kTopLineWidth);
+}
+
+ct::Vec2 Gui::balloonParked() const {
+    return {width_ / 2, height_ + exitBalloon->contentSize().height * overlayScale()};
+}
+
+void Gui::layout() {
+    // Laid out for the design width; a screen too narrow for the top line draws it smaller,
+    // each part still held to its own edge (the top line, the bottom-left corner, the middle).
+    const float s = scale();
+    const float line = height_ - kEdge * s;
+    auto place = [s](ct::Node* node, float x, float y) {
+        if (!node) return;
+        node->setScale(s);
+        node->setPosition(x, y);
+    };
+    // Cheese icons side by side, the row ending just left of the points plate (clear of the
+    // top-left corner, where many mice start); the list holds the rightmost first.
+    const std::size_t count = cheeseEmpty.size();
+    if (count > 0 && pointsSkin) {
+        const float width = cheeseEmpty[0]->contentSize().width;
+        const float rowEnd = width_ / 2 - s * (pointsSkin->contentSize().width / 2 + kCheeseGap);
+        const float room = std::max(0.0f, rowEnd - s * kCheeseLeft);
+        const float step =
+            std::min(s * (width + kCheeseGap), count > 1 ? (room - s * width) / float(count - 1) : room);
+        for (std::size_t k = 0; k < count; ++k) {
+            const float x = rowEnd - s * width / 2 - float(k) * step;
+            place(cheeseEmpty[k].get(), x, line);
+            place(cheeseTaken[k].get(), x, line);
+        }
+    }
+    if (pointsSkin) {
+        place(pointsSkin.get(), width_ / 2, line);
+        place(pointsIcon.get(), width_ / 2 + s * (20 - pointsSkin->contentSize().width / 2), line);
+        place(pointsLabel.get(), width_ / 2 + 20 * s, line);
+    }
+    if (timerSkin) {
+        place(timerSkin.get(), width_ - 50 * s, line);
+        place(timerIcon.get(), width_ - s * (70 + timerSkin->contentSize().width / 2), line);
+        place(timerLabel.get(), width_ - 100 * s, line);
+    }
+    const float corner = overlayScale();
+    place(pauseButton_.get(), 50 * corner, 50 * corner);
+    if (pauseShade) pauseShade->setContentSize({width_, height_});
+    // The pause overlay and the exit question stand alone in the middle: they shrink only as
+    // far as they must to fit the width.
+    const float o = overlayScale();
+    auto middle = [o](ct::Node* node, float x, float y) {
+        if (!node) return;
+        node->setScale(o);
+        node->setPosition(x, y);
+    };
+    const float cx = width_ / 2, cy = height_ / 2;
+    middle(playButton_.get(), cx + kPauseButtonsApart * o, cy);
+    middle(soundOffButton.get(), cx, cy);
+    middle(soundOnButton.get(), cx, cy);
+    middle(exitButton_.get(), cx - kPauseButtonsApart * o, cy);
+    middle(restartButton_.get(), cx, cy - kRestartBelow * o);
+    if (exitBalloon) exitBalloon->setScale(o);
+}
+
+float Gui::overlayScale() const {
+    float widest = kOverlayWidth;
+    if (exitBalloon) widest = std::max(widest, exitBalloon->contentSize().width);
+    return std::min(1.0f, (width_ - 2 * kOverlayMargin) / widest);
 }
 
 void Gui::scheduleTick() {
@@ -173,22 +248,14 @@ void Gui::StartTimer() {
 }
 
 void Gui::followWidth(float width) {
-    const float dx = width - width_;
-    if (dx == 0) return;
+    if (width == width_) return;
+    const bool balloonDown = exitMenu && exitMenu->isEnabled();
     width_ = width;
-    auto shift = [](ct::Node* node, float by) {
-        if (node) node->setPosition(node->position() + ct::Vec2{by, 0});
-    };
-    for (ct::Node* node : {static_cast<ct::Node*>(timerSkin.get()), static_cast<ct::Node*>(timerIcon.get()),
-                           static_cast<ct::Node*>(timerLabel.get())})
-        shift(node, dx);
-    for (ct::Node* node :
-         {static_cast<ct::Node*>(pointsSkin.get()), static_cast<ct::Node*>(pointsIcon.get()),
-          static_cast<ct::Node*>(pointsLabel.get()), static_cast<ct::Node*>(playButton_.get()),
-          static_cast<ct::Node*>(soundOffButton.get()), static_cast<ct::Node*>(soundOnButton.get()),
-          static_cast<ct::Node*>(exitButton_.get()), static_cast<ct::Node*>(restartButton_.get()),
-          static_cast<ct::Node*>(exitBalloon.get())})
-        shift(node, dx / 2);
+    layout();
+    if (exitBalloon) {
+        exitBalloon->stopAllActions();
+        exitBalloon->setPosition(balloonDown ? ct::Vec2{width_ / 2, height_ / 2} : balloonParked());
+    }
 }
 
 void Gui::UpdateTime() {
@@ -253,7 +320,7 @@ void Gui::RemoveBlink() {
     blinkAction = nullptr;
     if (timerLabel) {
         timerLabel->setVisible(true);
-        timerLabel->setColor(kWhite);
+        timerLabel->setColor(kPlateText);
     }
     timerBlinking = false;
 }
@@ -285,8 +352,7 @@ void Gui::openExit() {
 void Gui::closeExit() {
     if (!exitBalloon) return;
     exitBalloon->stopAllActions();
-    exitBalloon->runAction(
-        ct::MoveTo::create(kBalloonMove, {width_ / 2, height_ + exitBalloon->contentSize().height}));
+    exitBalloon->runAction(ct::MoveTo::create(kBalloonMove, balloonParked()));
     exitMenu->setEnabled(false);
     pauseButtonMenu->setEnabled(true);
 }

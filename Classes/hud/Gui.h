@@ -16,6 +16,11 @@
 
 class Gui {
   public:
+    // The points' and the timer's text on their light plates, and the timer's in its last
+    // 30 seconds: dark enough to read (a contrast of at least 4.5:1 against the plates).
+    static constexpr ct::Color3B kPlateText{43, 29, 20};
+    static constexpr ct::Color3B kTimerRed{180, 0, 0};
+
     std::vector<ct::RefPtr<ct::Sprite>> cheeseTaken;  // rightmost first
     std::vector<ct::RefPtr<ct::Sprite>> cheeseEmpty;
     ct::RefPtr<ct::Sprite> timerIcon;
@@ -67,9 +72,12 @@ class Gui {
     void SoundOn();
     void SoundOff();
     void UpdateTime();
-    // The screen became `width` units wide: what stands at the middle or the right edge of the
-    // top line and the pause overlay moves with it.
+    // The screen became `width` units wide: the HUD is laid out again (see layout).
     void followWidth(float width);
+    // The top line's scale: 1 unless the screen is too narrow for it.
+    float scale() const;
+    // The pause overlay's and the exit question's scale: 1 unless the screen is too narrow.
+    float overlayScale() const;
 
     // The HUD's buttons by their replay names (pause, play, soundOn, soundOff, exit, restart,
     // yes, no); null for other names.
@@ -84,6 +92,8 @@ class Gui {
     static std::string timeText(int seconds);
 
   private:
+    void layout();
+    ct::Vec2 balloonParked() const;
     void scheduleTick();
     void startBlink();
     void showPoints();

@@ -20,6 +20,7 @@ void EndPanel::build(ct::Node& scene, const std::string& font) {
     panel_->setPosition(win.width * 0.5f, win.height * 2);
     panel_->setVisible(false);
     const ct::Size panel = panel_->contentSize();
+    fitWidth(win.width);
     ct::RefPtr<ct::Sprite> plate = ct::Sprite::createWithSpriteFrameName("Label.png");
     plate->setPosition(panel.width * 0.5f, panel.height - 50);
     panel_->addChild(plate);
@@ -134,5 +135,14 @@ void EndPanel::showStar(int slot) {
 }
 
 void EndPanel::widthChanged(float dx) {
-    if (panel_) panel_->setPosition(panel_->position() + ct::Vec2{dx / 2, 0});
+    if (!panel_) return;
+    panel_->setPosition(panel_->position() + ct::Vec2{dx / 2, 0});
+    fitWidth(ct::Director::instance().winSize().width);
+}
+
+void EndPanel::fitWidth(float width) {
+    // A screen narrower than the panel shows all of it, Retry and Next included, smaller.
+    constexpr float kMargin = 10;
+    const float panelWidth = panel_->contentSize().width;
+    if (panelWidth > 0) panel_->setScale(std::min(1.0f, (width - 2 * kMargin) / panelWidth));
 }

@@ -39,7 +39,7 @@ class EndPanel {
     // The stars have shown: a touch leaves the level.
     bool skipAllowed() const { return skipAllowed_; }
     bool shown() const { return panel_ && panel_->isVisible(); }
-    // The window's width changed by `dx`: the panel stays centred.
+    // The window's width changed by `dx`: the panel stays centred, and whole on the screen.
     void widthChanged(float dx);
 
     ct::Sprite* panel() const { return panel_.get(); }
@@ -52,6 +52,7 @@ class EndPanel {
     const ct::Sprite* starFlash(int slot) const { return starFlashes_[std::size_t(slot)].get(); }
 
   private:
+    void fitWidth(float width);
     ct::RefPtr<ct::MenuItem> makeButton(const char* picture, const char* captionKey, ct::Vec2 at,
                                         const std::string& font, std::function<void()> onTap);
 

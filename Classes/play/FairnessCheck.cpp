@@ -11,6 +11,7 @@
 #include "Classes/level/TiledMap.h"
 #include "Classes/play/GameScene.h"
 #include "Classes/play/HeadlessLevel.h"
+#include "Classes/play/Tutorial.h"
 
 namespace {
 
@@ -151,19 +152,52 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
     std::vector<ReplayEvent> input;
     for (const ReplayEvent& e : events) {
         if (e.type == ReplayEvent::Type::End) continue;  // the run ends at the win instead
+        // The tutorial's second hint is closed when it shows, as a person closes it.
+        if (e.type == ReplayEvent::Type::Tap && e.space == ReplayEvent::Space::Button && e.button == "hint2")
+            continue;
         input.push_back(e);
         lastInput = std::max(lastInput, e.frame);
     }
-    run.add(std::move(input));
     // A walk drawn last ends well within half a minute.
-    const std::uint64_t limit = std::min<std::uint64_t>(lastInput + 60 * 30, 60 * 60 * 6);
+    std::uint64_t limit = std::min<std::uint64_t>(lastInput + 60 * 30, 60 * 60 * 6);
+    // The input goes in frame by frame: a person taps the exit tube once the mouse is in the
+    // tube, so a tap due before it is held (and what follows with it), up to two seconds.
+    std::size_t next = 0;
+    std::uint64_t held = 0;
+    int holding = 0;  // frames the next tap has been held
+    auto feed = [&] {
+        const std::uint64_t now = run.frame();
+        std::vector<ReplayEvent> due;
+        while (next < input.size() && input[next].frame + held <= now) {
+            const ReplayEvent& e = input[next];
+            const bool exitTap = e.type == ReplayEvent::Type::Tap && e.space != ReplayEvent::Space::Button;
+            if (exitTap && !game->mouse()->inTube && holding < 120) {
+                ++held;
+                ++holding;
+                ++limit;
+                break;
+            }
+            holding = 0;
+            due.push_back(e);
+            due.back().frame = now;
+            ++next;
+        }
+        if (!due.empty()) run.add(std::move(due));
+    };
     std::vector<char> chasing;
     auto eachCat = [&](auto&& f) {
         for (auto& cat : game->cats()) f(*cat);
         for (auto& cat : game->secondCats()) f(*cat);
         if (game->heroCat()) f(*game->heroCat());
     };
+    bool hintClosed = false;
     while (!game->levelWon() && run.frame() < limit && !run.ended()) {
+        const Tutorial& tutorial = game->tutorial();
+        if (!hintClosed && tutorial.menu2() && tutorial.menu2()->isEnabled() && tutorial.secondShown()) {
+            run.tapButton("hint2");
+            hintClosed = true;
+        }
+        feed();
         run.step();
         const Mouse& mouse = *game->mouse();
         if (game->deaths() > 0 || mouse.dying || mouse.isCaught) {

@@ -115,6 +115,9 @@ bool GameScene::setUpLevel() {
     flyers_.build(*this, font_);
     scheduleUpdate();
 
+    // The start spotlight's shade lies over the room and under the HUD, which stays bright.
+    shadeLayer_ = StartShade::create();
+    addChild(shadeLayer_);
     gui_ = std::make_unique<Gui>();
     gui_->soundOn = soundOn_;
     gui_->musicStarted = soundOn_;
@@ -129,7 +132,6 @@ bool GameScene::setUpLevel() {
 
 void GameScene::buildOverlays() {
     endPanel_.build(*this, font_);
-    shadeLayer_ = StartShade::create();
     shadowPending_ = true;
     gui_->pauseButtonMenu->setEnabled(false);
     auto closeShadingLater = [this] {
@@ -142,8 +144,8 @@ void GameScene::buildOverlays() {
                                       pause_.resumeAfterShow(*gui_);
                                       camera_.backToMouse();
                                   }};
-    addChild(shadeLayer_);
-    tutorial_.build(*this, world_, level_, font_, cast_.door(), cast_.items(), std::move(callbacks));
+    tutorial_.build(*this, world_, level_, font_, cast_.door(), cast_.items(), std::move(callbacks),
+                    &cast_.map());
     if (!tutorial_.shown()) closeShadingLater();
 }
 

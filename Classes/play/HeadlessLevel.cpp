@@ -1,5 +1,7 @@
 #include "Classes/play/HeadlessLevel.h"
 
+#include "Classes/play/Tutorial.h"
+
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/Utils.h"
 #include "Classes/play/GameScene.h"
@@ -23,6 +25,7 @@ HeadlessLevel::HeadlessLevel(int world, int level) {
     RunLog::instance().setEnabled(false);
     Progress::setWorld(world);
     Progress::setLevel(level);
+    Tutorial::forgetSeen();
     ct::RefPtr<ct::Scene> scene = GameScene::scene();
     if (!scene) return;
     director.setDesignResolution(float(game::kDesignWidth), float(game::kDesignHeight));
@@ -59,5 +62,18 @@ void HeadlessLevel::step() {
         ended_ = true;
         return;
     }
+    if (taps_) taps_->deliver(director.frames());
     director.stepFrame();
+}
+
+void HeadlessLevel::tapButton(const std::string& name) {
+    ReplayEvent tap;
+    tap.frame = frame();
+    tap.type = ReplayEvent::Type::Tap;
+    tap.space = ReplayEvent::Space::Button;
+    tap.button = name;
+    ReplayScript script;
+    script.fileName = "tap";
+    script.events.push_back(std::move(tap));
+    taps_.emplace(std::move(script));
 }

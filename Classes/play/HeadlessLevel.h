@@ -29,9 +29,12 @@ class HeadlessLevel {
     void add(std::vector<ReplayEvent> events);
     // One frame: this frame's events, then the update.
     void step();
+    // Taps the named button of the level at this frame, outside the events added.
+    void tapButton(const std::string& name);
 
   private:
     GameScene* game_ = nullptr;
     std::optional<ReplayPlayer> player_;
+    std::optional<ReplayPlayer> taps_;
     bool ended_ = false;
 };

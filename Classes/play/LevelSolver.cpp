@@ -24,6 +24,7 @@
 #include "Classes/play/ReplayScript.h"
 #include "Classes/play/RunLog.h"
 #include "Classes/play/SolverStroke.h"
+#include "Classes/play/Tutorial.h"
 #include "Classes/progress/Progress.h"
 #include "engine/app/Director.h"
 #include "engine/core/Clock.h"
@@ -55,6 +56,7 @@ class Run {
         RunLog::instance().setEnabled(false);
         Progress::setWorld(world);
         Progress::setLevel(level);
+        Tutorial::forgetSeen();
         ct::RefPtr<ct::Scene> scene = GameScene::scene();
         if (!scene) return;
         director.setDesignResolution(float(game::kDesignWidth), float(game::kDesignHeight));
@@ -660,7 +662,7 @@ struct Search {
         return true;
     }
 
-    std::string opening() const { return world == game::kTutorialWorld ? "0 tap button hint\n" : ""; }
+    std::string opening() const { return Tutorial::opensWithHint(world, level) ? "0 tap button hint\n" : ""; }
 
     // The way the level's maker noted in `sourceMap` first, then the depth-first search.
     // The run found (empty: none).
@@ -866,7 +868,9 @@ SolverResult LevelSolver::solve(int maxSimulations) {
         const FairnessRule rule = FairnessRule::forWorld(world_);
         search.clearance = rule.clearance;
         if (!rule.shifts.empty()) search.slack = {rule.shifts.front(), rule.shifts.back()};
-        search.checksLeft = 8;
+        // CRUMBTRAIL_SOLVER_CHECKS: winning runs judged before the nearest to fair is kept.
+        const char* checks = std::getenv("CRUMBTRAIL_SOLVER_CHECKS");
+        search.checksLeft = checks ? std::max(1, std::atoi(checks)) : 8;
         found = search.find(sourceMap_);
         if (found.empty()) found = search.best;
         runs += search.runs;
@@ -978,7 +982,7 @@ bool LevelSolver::greedyWins(std::string& how) const {
         return false;
     }
     const bool tutorial = world_ == game::kTutorialWorld;
-    run.add(tutorial ? "0 tap button hint\n" : "");
+    run.add(Tutorial::opensWithHint(world_, level_) ? "0 tap button hint\n" : "");
     Player player(run, tutorial);
     GameScene& g = *run.game();
     const int total = int(g.map().cheeses.size());

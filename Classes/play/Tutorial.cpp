@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/items/Items.h"
+#include "Classes/level/TiledMap.h"
 #include "Classes/level/Utils.h"
 #include "Classes/text/LocalizedString.h"
 #include "engine/app/Director.h"
@@ -24,6 +25,11 @@ constexpr Tutorial::Hint kHints[] = {
     {1, 7, "0207", {"pepper.png"}},
     {1, 8, "0208", {"B_Idle_04.png", "R_Idle_04.png"}, 0.7f},
     {1, 9, "0209"},
+    // The first level of the house with each new thing on its floor says what it does, once.
+    {2, 1, "0220", {}, 1.3f, Second::None, nullptr, "HintHoney", Tutorial::kNeedsHoney},
+    {2, 7, "0222", {"dog.png"}, 1.3f, Second::None, nullptr, "HintDog", Items::kDog},
+    {2, 8, "0223", {"hat.png"}, 1.3f, Second::None, nullptr, "HintHat", Items::kHat},
+    {6, 0, "0224", {"Arrow_Right.png"}, 1.0f, Second::None, nullptr, "HintArrows", Items::kArrowRight},
 };
 
 constexpr float kBalloonMargin = 20;  // a narrow screen keeps this much room beside a balloon
@@ -52,6 +58,41 @@ ct::RefPtr<ct::Sprite> makeArrow(const char* picture, ct::Vec2 anchor, ct::Vec2 
 
 std::span<const Tutorial::Hint> Tutorial::hints() {
     return kHints;
+}
+
+bool Tutorial::holds(const Hint& hint, const std::vector<Items*>& items, const TiledMap* map) {
+    if (hint.needs == 0) return true;
+    if (hint.needs == kNeedsHoney) {
+        if (!map) return false;
+        for (const auto& column : map->grid) {
+            for (const AstarNode* cell : column) {
+                if (cell && cell->kind == 3) return true;
+            }
+        }
+        return false;
+    }
+    bool colours[4] = {};
+    for (const Items* item : items) {
+        if (!item) continue;
+        const bool arrow = item->kind >= Items::kArrowUp && item->kind <= Items::kArrowDown;
+        if (item->kind == hint.needs || (hint.needs == Items::kArrowRight && arrow)) return true;
+        if (item->kind >= Items::kGreenTube && item->kind <= Items::kYellowTube)
+            colours[item->kind - Items::kGreenTube] = true;
+    }
+    return hint.needs == kNeedsTubeColours && colours[0] + colours[1] + colours[2] + colours[3] >= 2;
+}
+
+bool Tutorial::opensWithHint(int world, int level) {
+    for (const Hint& hint : kHints) {
+        if (hint.world == world && hint.level == level) return true;
+    }
+    return false;
+}
+
+void Tutorial::forgetSeen() {
+    for (const Hint& hint : kHints) {
+        if (hint.seenKey) ct::Settings::instance().setBool(hint.seenKey, false);
+    }
 }
 
 const Tutorial::Hint* Tutorial::hintFor(int world, int level) {
@@ -94,11 +135,12 @@ ct::RefPtr<ct::Sprite> Tutorial::makeBalloon(ct::Vec2 at, const std::string& tex
 }
 
 void Tutorial::build(ct::Node& scene, int world, int level, const std::string& font, const Items* door,
-                     const std::vector<Items*>& items, Callbacks callbacks) {
+                     const std::vector<Items*>& items, Callbacks callbacks, const TiledMap* map) {
     const ct::Size win = ct::Director::instance().winSize();
     font_ = font;
     callbacks_ = std::move(callbacks);
     hint_ = hintFor(world, level);
+    if (hint_ && !holds(*hint_, items, map)) hint_ = nullptr;
     shown_ = hint_ != nullptr;
     watchingTube_ = false;
     balloon_ = makeBalloon(

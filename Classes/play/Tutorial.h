@@ -13,6 +13,7 @@
 #include "engine/ui/Menu.h"
 
 class Items;
+class TiledMap;
 
 class Tutorial {
   public:
@@ -33,12 +34,21 @@ class Tutorial {
         // Set for a hint shown only until the player has closed it once: the settings key
         // that remembers it was seen.
         const char* seenKey = nullptr;
+        // What the level must hold for the hint to make sense (a hint about the dog in a level
+        // without one says nothing): an item kind, or one of the two below; 0 for nothing.
+        int needs = 0;
     };
+    static constexpr int kNeedsHoney = -1;        // a cell of slow floor
+    static constexpr int kNeedsTubeColours = -2;  // tubes of two colours or more
 
     // Every hint, by world and level.
     static std::span<const Hint> hints();
     // The hint of a level, or null when it has none (or a once-only hint already seen).
     static const Hint* hintFor(int world, int level);
+    // Whether a level opens with a hint on a first visit (seen or not).
+    static bool opensWithHint(int world, int level);
+    // Every once-only hint shows again: replays and tests play each level as a first visit.
+    static void forgetSeen();
     // The same in any table.
     static const Hint* find(std::span<const Hint> table, int world, int level);
 
@@ -49,7 +59,9 @@ class Tutorial {
     // Builds the balloons on `scene` (the first one is built in every level, and shown
     // only when the level has a hint). `items` are the level's items, for the arrows.
     void build(ct::Node& scene, int world, int level, const std::string& font, const Items* door,
-               const std::vector<Items*>& items, Callbacks callbacks);
+               const std::vector<Items*>& items, Callbacks callbacks, const TiledMap* map = nullptr);
+    // Whether the level (its items and map) holds what the hint is about.
+    static bool holds(const Hint& hint, const std::vector<Items*>& items, const TiledMap* map);
 
     // The first hint is up: play and touches wait.
     bool shown() const { return shown_; }

@@ -192,6 +192,13 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
 
 RefPtr<Label> Label::createWithSystemFont(const std::string& text, const std::string& fontName, float size,
                                           Size box, TextHAlignment h, TextVAlignment v) {
+    // The game's own file of that name comes first: it is the one made to draw every text of
+    // the game (a system copy may lack characters, parentheses in an Arabic font for one).
+    if (!FileUtils::instance().fullPath(fontName).empty()) {
+        RefPtr<Label> label = createWithTTF(text, fontName, size, box, h, v);
+        label->systemFont_ = true;
+        return label;
+    }
     const std::string system = findSystemFont(fontName);
     RefPtr<Label> label = createWithTTF(text, system.empty() ? fontName : system, size, box, h, v);
     label->systemFont_ = !system.empty();

@@ -19,8 +19,8 @@ class Label : public Sprite {
     static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float size,
                                        Size box = {}, TextHAlignment h = TextHAlignment::Left,
                                        TextVAlignment v = TextVAlignment::Top);
-    // A font installed on the system, looked up by its file name; falls back to the
-    // packaged file of that name.
+    // A font drawn the way the system draws its script, by file name: the packaged file of
+    // that name when the game has one, else the one installed on the system.
     static RefPtr<Label> createWithSystemFont(const std::string& text, const std::string& fontName,
                                               float size, Size box = {},
                                               TextHAlignment h = TextHAlignment::Left,

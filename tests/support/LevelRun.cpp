@@ -5,6 +5,7 @@
 #include "Classes/level/Utils.h"
 #include "Classes/play/RunLog.h"
 #include "Classes/play/SceneFlow.h"
+#include "Classes/play/Tutorial.h"
 #include "Classes/progress/Progress.h"
 #include "engine/app/Director.h"
 #include "engine/core/Clock.h"
@@ -65,6 +66,7 @@ void LevelRun::writeLevel(int world, int level, const MapFileFixture& map, int c
 bool LevelRun::start(int world, int level, bool draw) {
     Progress::setWorld(world);
     Progress::setLevel(level);
+    Tutorial::forgetSeen();
     RefPtr<Scene> scene = GameScene::scene();
     if (!scene) return false;
     Director& director = Director::instance();
