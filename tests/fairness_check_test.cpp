@@ -89,6 +89,14 @@ TEST(FairnessCheck, TheFirstWorldsAreGentler) {
     EXPECT_EQ(FairnessRule::forWorld(11).shifts.back(), 25);
 }
 
+// The whole set needs 18 wins of 20; a prefix of its seeds fails only once it holds more
+// than the two losses the rule allows (one loss in the first six proves nothing).
+TEST(FairnessCheck, AReducedSetFailsOnlyWhereTheWholeSetMust) {
+    const FairnessReport report;
+    const std::pair<int, int> cases[] = {{20, 18}, {6, 4}, {2, 0}, {1, 0}};
+    for (const auto& [runs, wins] : cases) EXPECT_EQ(report.needed(runs), wins) << runs;
+}
+
 // On a room without cats a walk to the door survives every delay; a run that never reaches
 // the door is not fair, and neither is a script that does not parse.
 TEST(FairnessCheck, PlaysTheRunOnTheGame) {

@@ -4,6 +4,7 @@
 // strokes a little late, a reaction before each stroke, every point a little off, and each
 // way must still win without a death. The perturbations are seeded, so every figure is
 // the same on every machine.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,8 +54,10 @@ struct FairnessReport {
     bool reactionOk() const { return reactionWins >= needed(plannedRuns); }
     bool jitterOk() const { return jitterWins >= needed(plannedRuns); }
     bool fair() const { return shipped.ok() && clearanceOk() && shiftsOk() && reactionOk() && jitterOk(); }
-    // Wins needed out of `runs` (the rule's share, for a reduced set too).
-    int needed(int runs) const { return (runs * rule.wins + rule.runs - 1) / rule.runs; }
+    // Wins needed out of `runs`: the rule's wins for the whole set. A reduced set is a prefix
+    // of the same seeds, so it fails only where the whole set must: when it already holds
+    // more losses than the rule allows.
+    int needed(int runs) const { return std::max(0, runs - (rule.runs - rule.wins)); }
     // How hard the run is for a person, by its puzzle more than its precision: strokes, cats
     // that saw the mouse, the share of the time it takes, how near the cats came, how little
     // lateness it bears.
