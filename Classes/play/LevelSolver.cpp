@@ -1,5 +1,7 @@
 #include "Classes/play/LevelSolver.h"
 
+#include "Classes/play/HeadlessLevel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,42 +46,13 @@ struct Cell {
 // One level run, driven frame by frame; replay lines can be added while it runs.
 class Run {
   public:
-    Run(int world, int level) {
-        ct::DirectorConfig config;
-        config.headless = true;
-        ct::Director& director = ct::Director::instance();
-        director.init(config);
-        ct::rng().seed(ct::Random::kDefaultSeed);
-        ct::setClockSource(
-            [] { return 1'000'000'000'000 + std::int64_t(ct::Director::instance().frames()) * 1000 / 60; });
-        RunLog::instance().clear();
-        RunLog::instance().setEnabled(false);
-        Progress::setWorld(world);
-        Progress::setLevel(level);
-        Tutorial::forgetSeen();
-        ct::RefPtr<ct::Scene> scene = GameScene::scene();
-        if (!scene) return;
-        director.setDesignResolution(float(game::kDesignWidth), float(game::kDesignHeight));
-        director.runWithScene(scene);
-        director.setSkipDrawing(true);
-        for (const auto& child : scene->children()) {
-            if (auto* scene2 = dynamic_cast<GameScene*>(child.get())) game_ = scene2;
-        }
-        player_.emplace(ReplayScript{});
-    }
-    ~Run() {
-        ct::Director::instance().setSkipDrawing(false);
-        ct::Director::instance().shutdown();
-        ct::SpriteFrameCache::instance().removeAll();
-        Utils::purgeUtils();
-        ct::setClockSource({});
-    }
+    Run(int world, int level) : level_(world, level) {}
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
-    GameScene* game() const { return game_; }
-    std::uint64_t frame() const { return ct::Director::instance().frames(); }
-    bool ended() const { return ended_; }
+    GameScene* game() const { return level_.game(); }
+    std::uint64_t frame() const { return level_.frame(); }
+    bool ended() const { return level_.ended(); }
 
     // Replay lines from the current frame on; false on a line the parser refuses.
     bool add(const std::string& lines) {
@@ -89,22 +62,16 @@ class Run {
             std::fprintf(stderr, "crumbtrail: solver line refused: %s\n", error.c_str());
             return false;
         }
-        for (ReplayEvent& e : parsed->events) player_->append(std::move(e));
+        level_.add(std::move(parsed->events));
         text_ += lines;
         return true;
     }
     const std::string& text() const { return text_; }
 
     void step() {
-        ct::Director& director = ct::Director::instance();
-        if (ended_) return;
-        ct::setCurrentFrame(director.frames());
-        if (!player_->deliver(director.frames())) {
-            ended_ = true;
-            return;
-        }
-        director.stepFrame();
-        watch();
+        if (level_.ended()) return;
+        level_.step();
+        if (!level_.ended()) watch();
     }
 
     // The closest any cat (asleep, stunned or crouching too) came to the visible mouse since
@@ -114,21 +81,20 @@ class Run {
 
   private:
     void watch() {
-        if (!game_ || !game_->mouse() || game_->mouse()->hidden || game_->mouse()->inTube) return;
-        const ct::Vec2 m = game_->mouse()->getPosition();
+        GameScene* game = level_.game();
+        if (!game || !game->mouse() || game->mouse()->hidden || game->mouse()->inTube) return;
+        const ct::Vec2 m = game->mouse()->getPosition();
         auto look = [&](const Cat& cat) {
             const float d = cat.getPosition().distance(m);
             if (closest_ < 0 || d < closest_) closest_ = d;
         };
-        for (auto& cat : game_->cats()) look(*cat);
-        for (auto& cat : game_->secondCats()) look(*cat);
-        if (game_->heroCat()) look(*game_->heroCat());
+        for (auto& cat : game->cats()) look(*cat);
+        for (auto& cat : game->secondCats()) look(*cat);
+        if (game->heroCat()) look(*game->heroCat());
     }
 
-    GameScene* game_ = nullptr;
-    std::optional<ReplayPlayer> player_;
+    HeadlessLevel level_;
     std::string text_;
-    bool ended_ = false;
     float closest_ = -1;
 };
 
