@@ -165,6 +165,34 @@ TEST_F(Input, ButtonsShowThePressedLookAndFireOnRelease) {
     EXPECT_EQ(fired, 1);
 }
 
+// A round button's box corners belong to what lies under it: a stroke that starts beside the
+// drawn button reaches the room.
+TEST_F(Input, RoundButtonsAnswerOnlyInsideTheirCircle) {
+    writePng(data_.file("round.png"), 100, 100, [](int, int) { return Color4B{255, 179, 71, 255}; });
+    std::vector<std::string> log;
+    RefPtr<Node> under = listening(log, "room", true, 0);
+    RefPtr<MenuItem> item =
+        MenuItem::createWithFile("round.png", [&](MenuItem*) { log.push_back("pressed"); });
+    item->setRound(true);
+    item->setPosition(50, 50);
+    RefPtr<Menu> menu = Menu::create({item.get()});
+    scene()->addChild(menu, 1);
+    frames(1);
+    struct Case {
+        Vec2 at;
+        const char* heard;
+    };
+    for (const Case& c :
+         {Case{{50, 50}, "pressed"}, Case{{95, 50}, "pressed"}, Case{{50, 4}, "pressed"},
+          Case{{96, 96}, "room began"}, Case{{2, 98}, "room began"}, Case{{86, 86}, "room began"}}) {
+        log.clear();
+        input().touchBegan(1, c.at);
+        input().touchEnded(1, c.at);
+        ASSERT_FALSE(log.empty()) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(log.front(), c.heard) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST_F(Input, SceneReplacementHappensAfterTheUpdate) {
     RefPtr<Scene> next = Scene::create();
     bool sawOld = false;

@@ -32,7 +32,8 @@ constexpr float kCheeseGap = 6;  // between two cheese icons, which never overla
 ct::RefPtr<ct::MenuItem> makeButton(const char* frame, std::function<void()> onTap, const char* name) {
     ct::RefPtr<ct::MenuItem> item = ct::MenuItem::createWithSpriteFrameName(
         frame, [onTap = std::move(onTap)](ct::MenuItem*) { onTap(); });
-    item->setName(name);  // its replay name, as button() answers it
+    item->setName(name);   // its replay name, as button() answers it
+    item->setRound(true);  // the level's buttons are drawn round; a stroke may start beside one
     return item;
 }
 

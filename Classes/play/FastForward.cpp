@@ -21,6 +21,7 @@ void FastForward::build(ct::Node& scene) {
     button_ =
         ct::MenuItem::createWithSpriteFrameName("Game_Key_Fast.png", [this](ct::MenuItem*) { toggle(); });
     button_->setScale(kScale);
+    button_->setRound(true);
     button_->setPosition(win.width - kFromRight, win.height - kFromTop);
     menu_ = ct::Menu::create({button_.get()});
     menu_->setPosition(0, 0);

@@ -187,11 +187,18 @@ MenuItem* Menu::itemAt(Vec2 world) const {
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(it->get());
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        const Vec2 local = item->convertToNodeSpace(world);
-        const Size size = item->contentSize();
-        if (local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height) return item;
+        if (item->hits(item->convertToNodeSpace(world))) return item;
     }
     return nullptr;
+}
+
+bool MenuItem::hits(Vec2 local) const {
+    const Size size = contentSize();
+    if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
+    if (!round_ || size.width <= 0 || size.height <= 0) return true;
+    const float dx = (local.x - size.width / 2) / (size.width / 2);
+    const float dy = (local.y - size.height / 2) / (size.height / 2);
+    return dx * dx + dy * dy <= 1;
 }
 
 void Menu::alignItemsHorizontally(float padding) {

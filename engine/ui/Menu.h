@@ -37,6 +37,11 @@ class MenuItem : public Node {
     // Scale of the picture while pressed (0.75 by default: moved by one eighth of its size;
     // 0.8 moves it by one tenth).
     void setPressedScale(float scale) { pressedScale_ = scale; }
+    // A round button answers only inside the circle (the ellipse) its box holds: a finger in
+    // a corner of the box, beside the drawn button, touches what lies under it instead.
+    void setRound(bool round) { round_ = round; }
+    // Whether `local` (in the item's own space) falls on the button.
+    bool hits(Vec2 local) const;
 
   protected:
     bool stillKey(std::uint64_t& key) const override;
@@ -44,6 +49,7 @@ class MenuItem : public Node {
   private:
     MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
     RefPtr<Node> picture_;
+    bool round_ = false;
     Callback callback_;
     float pressedScale_ = 0.75f;
     bool enabled_ = true;
