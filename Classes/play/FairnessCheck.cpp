@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Classes/characters/Cat.h"
 #include "Classes/characters/Mouse.h"
@@ -160,8 +161,9 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
     }
     // A walk drawn last ends well within half a minute.
     std::uint64_t limit = std::min<std::uint64_t>(lastInput + 60 * 30, 60 * 60 * 6);
-    // The input goes in frame by frame: a person taps the exit tube once the mouse is in the
-    // tube, so a tap due before it is held (and what follows with it), up to two seconds.
+    // The input goes in frame by frame: a person waits while a hint is up and taps the exit
+    // tube once the mouse is in the tube, so a touch due before then is held (and what
+    // follows with it), up to two seconds.
     std::size_t next = 0;
     std::uint64_t held = 0;
     int holding = 0;  // frames the next tap has been held
@@ -170,8 +172,10 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
         std::vector<ReplayEvent> due;
         while (next < input.size() && input[next].frame + held <= now) {
             const ReplayEvent& e = input[next];
-            const bool exitTap = e.type == ReplayEvent::Type::Tap && e.space != ReplayEvent::Space::Button;
-            if (exitTap && !game->mouse()->inTube && holding < 120) {
+            const bool inRoom = e.space != ReplayEvent::Space::Button;
+            const bool exitTap = e.type == ReplayEvent::Type::Tap && inRoom;
+            const bool wait = (inRoom && game->touchesIgnored()) || (exitTap && !game->mouse()->inTube);
+            if (wait && holding < 120) {
                 ++held;
                 ++holding;
                 ++limit;
@@ -202,6 +206,7 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
         const Mouse& mouse = *game->mouse();
         if (game->deaths() > 0 || mouse.dying || mouse.isCaught) {
             figures.deaths = std::max(1, game->deaths());
+            figures.death = mouse.isCaught ? "cat" : game->lastDeath();
             break;
         }
         std::size_t i = 0;
@@ -217,6 +222,8 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
         });
     }
     figures.won = game->levelWon();
+    figures.mouseX = game->mouse()->getPosition().x;
+    figures.mouseY = game->mouse()->getPosition().y;
     figures.frames = run.frame();
     figures.secondsLeft = game->gui() ? game->gui()->secondsLeft : 0;
     figures.allCheese = game->mouse()->crumbCount == int(game->map().cheeses.size());
@@ -259,7 +266,10 @@ bool FairnessCheck::check(const std::vector<ReplayEvent>& events, const Scope& s
         bool all = true;
         for (int frames : rule_.shifts) {
             ++into.shiftRuns;
-            if (play(shifted(events, from, frames)).ok()) {
+            const auto late = shifted(events, from, frames);
+            const RunFigures figures = play(late);
+            if (!figures.ok()) traceLoss("late", from * 100 + frames, late, figures);
+            if (figures.ok()) {
                 if (all) survived = frames;
             } else {
                 all = false;
@@ -277,7 +287,13 @@ bool FairnessCheck::check(const std::vector<ReplayEvent>& events, const Scope& s
         const int need = into.needed(runs);
         for (int r = 0; r < runs; ++r) {
             ++total;
-            if (play(perturb(events, seedOf(world_, level_, kind, r))).ok()) ++wins;
+            const auto perturbed = perturb(events, seedOf(world_, level_, kind, r));
+            const RunFigures figures = play(perturbed);
+            if (figures.ok()) {
+                ++wins;
+            } else {
+                traceLoss(kind == 1 ? "reaction" : "off", r, perturbed, figures);
+            }
             // Stop once the verdict cannot change.
             if (scope.stopEarly && (wins >= need || (total - wins) > runs - need)) break;
         }
@@ -287,4 +303,23 @@ bool FairnessCheck::check(const std::vector<ReplayEvent>& events, const Scope& s
     way(
         2, [&](auto& e, std::uint64_t s) { return jittered(e, s); }, into.jitterWins, into.jitterRuns);
     return true;
+}
+
+void FairnessCheck::traceLoss(const char* way, int run, const std::vector<ReplayEvent>& events,
+                              const RunFigures& f) const {
+    static const char* const dir = std::getenv("CRUMBTRAIL_FAIRNESS_TRACE");
+    if (!dir || !*dir) return;
+    char head[256];
+    std::snprintf(head, sizeof head,
+                  "level %d-%d %s %d: %s, %d deaths (%s), %s, stopped at frame %llu, mouse at %.0f %.0f",
+                  world_, level_, way, run, f.won ? "won" : "not won", f.deaths, f.death,
+                  f.allCheese ? "every cheese" : "cheese left", static_cast<unsigned long long>(f.frames),
+                  double(f.mouseX), double(f.mouseY));
+    std::fprintf(stderr, "%s\n", head);
+    const std::string path = std::string(dir) + "/lev" + std::to_string(world_) + "-" +
+                             std::to_string(level_) + "-" + way + "-" + std::to_string(run) + ".replay";
+    if (FILE* out = std::fopen(path.c_str(), "w")) {
+        std::fprintf(out, "# %s\n%s", head, ReplayScript::text(events).c_str());
+        std::fclose(out);
+    }
 }

@@ -31,8 +31,10 @@ struct RunFigures {
     bool allCheese = false;
     std::uint64_t frames = 0;  // the frame the level was won (or the run stopped) at
     int secondsLeft = 0;
-    float closest = -1;  // closest approach of any cat to the visible mouse; -1: no cat
-    int sightings = 0;   // times a cat started chasing the mouse
+    float closest = -1;            // closest approach of any cat to the visible mouse; -1: no cat
+    int sightings = 0;             // times a cat started chasing the mouse
+    float mouseX = 0, mouseY = 0;  // where the mouse was when the run stopped
+    const char* death = "";        // what killed it, when something did
     bool ok() const { return won && deaths == 0; }
 };
 
@@ -100,6 +102,11 @@ class FairnessCheck {
     const FairnessRule& rule() const { return rule_; }
 
   private:
+    // With CRUMBTRAIL_FAIRNESS_TRACE=DIR, a perturbed run that loses is written to DIR as a
+    // replay, with its figures, to be watched.
+    void traceLoss(const char* way, int run, const std::vector<ReplayEvent>& events,
+                   const RunFigures& f) const;
+
     int world_;
     int level_;
     FairnessRule rule_;

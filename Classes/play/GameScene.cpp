@@ -284,7 +284,10 @@ void GameScene::stepCharacters(float dt) {
     cast_.forEachCat([&](Cat& cat) { cat.update(dt, cast_.mousePointer()); });
     placeMarkers();
     cast_.mouse().update(dt, cast_.mousePointer());
-    if (rules_.countCatch(cast_.mouse().isCaught)) RunLog::instance().event("death").add("cause", "cat");
+    if (rules_.countCatch(cast_.mouse().isCaught)) {
+        lastDeath_ = "cat";
+        RunLog::instance().event("death").add("cause", "cat");
+    }
 }
 
 void GameScene::stepItems(float dt) {
@@ -358,6 +361,7 @@ ct::Vec2 GameScene::screenPositionOf(const ct::Node* node) const {
 void GameScene::killedBy(const char* cause) {
     if (cast_.mouse().dying) return;
     rules_.countDeath();
+    lastDeath_ = cause;
     RunLog::instance().event("death").add("cause", cause);
     performDeath();
 }

@@ -93,6 +93,8 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     const EndPanel& endPanel() const { return endPanel_; }
 
     bool levelWon() const { return rules_.won(); }
+    // Touches in the room do nothing now (paused, a hint up, the mouse dying or gone).
+    bool touchesIgnored() const;
     bool frozen() const { return rules_.frozen(); }
     bool paused() const { return pause_.paused(); }
     bool tutorialShown() const { return tutorial_.shown(); }
@@ -106,6 +108,8 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     int level() const { return level_; }
     const std::string& levelName() const { return levelName_; }
     int deaths() const { return rules_.deaths(); }
+    // What killed the mouse last ("cat", "time", the trap's kind), for the run's figures.
+    const char* lastDeath() const { return lastDeath_; }
 
   private:
     GameScene() = default;
@@ -130,13 +134,13 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     ct::Vec2 screenPositionOf(const ct::Node* node) const;
     void killedBy(const char* cause);
     void updateRecord();
-    bool touchesIgnored() const;
     // The mouse walks its route and play runs (fast play may go on).
     bool walkingInPlay() const;
 
     // Declared in the order they must die in reverse: the parts and the HUD before the map,
     // items and characters they act on.
     LevelCast cast_;
+    const char* lastDeath_ = "";
     CatMarkers markers_;
     std::vector<CatMarkers::Marker> markerSlots_;  // one per cat, in forEachCat's order
     std::unique_ptr<Gui> gui_;

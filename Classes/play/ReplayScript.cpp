@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -110,6 +111,35 @@ struct LineParser {
 };
 
 }  // namespace
+
+std::string ReplayScript::text(const std::vector<ReplayEvent>& events) {
+    std::string out;
+    char line[160];
+    for (const ReplayEvent& e : events) {
+        using T = ReplayEvent::Type;
+        using S = ReplayEvent::Space;
+        const auto frame = static_cast<unsigned long long>(e.frame);
+        const char* verb = e.type == T::Down   ? "down"
+                           : e.type == T::Move ? "move"
+                           : e.type == T::Up   ? "up"
+                                               : "tap";
+        if (e.type == T::End) {
+            std::snprintf(line, sizeof line, "%llu end\n", frame);
+        } else if (e.type == T::Key) {
+            std::snprintf(line, sizeof line, "%llu key %s\n", frame, e.button.c_str());
+        } else if (e.type == T::Zoom) {
+            std::snprintf(line, sizeof line, "%llu zoom %.3f\n", frame, double(e.x));
+        } else if (e.space == S::Button) {
+            std::snprintf(line, sizeof line, "%llu %s button %s\n", frame, verb, e.button.c_str());
+        } else {
+            const char* space = e.space == S::Room ? " room" : e.space == S::Cell ? " cell" : "";
+            std::snprintf(line, sizeof line, "%llu %s%s %.2f %.2f\n", frame, verb, space, double(e.x),
+                          double(e.y));
+        }
+        out += line;
+    }
+    return out;
+}
 
 bool ReplayScript::isLevelButton(std::string_view name) {
     for (const char* known : {"pause", "play", "soundOn", "soundOff", "exit", "yes", "no", "hint", "hint2",

@@ -44,6 +44,10 @@ class ReplayScript {
     [[nodiscard]] static std::optional<ReplayScript> parse(std::string_view text, const std::string& name,
                                                            std::string& error);
 
+    // The events as replay text, one line each, that parse() reads back the same (points
+    // to two decimals).
+    static std::string text(const std::vector<ReplayEvent>& events);
+
     // Button names a level answers to.
     static bool isLevelButton(std::string_view name);
 };
