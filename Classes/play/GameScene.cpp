@@ -145,7 +145,7 @@ void GameScene::buildOverlays() {
                                       camera_.backToMouse();
                                   }};
     tutorial_.build(*this, world_, level_, font_, cast_.door(), cast_.items(), std::move(callbacks),
-                    &cast_.map());
+                    &cast_.map(), cast_.mouse().getMainActor());
     if (!tutorial_.shown()) closeShadingLater();
 }
 
