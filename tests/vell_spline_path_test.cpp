@@ -86,21 +86,21 @@ class VellSplinePathTest : public ct::test::CharacterTest {
 
 TEST_F(VellSplinePathTest, StrokeCasesGiveTheirRoutePoints) {
     const StrokeCase cases[] = {
-        {"exactly 8 units apart is one point, 8.01 is two",
+        {"exactly 20 units apart is one point, 20.01 is two",
          kOpen,
          {100, 100},
-         {{{108, 100}, 20}, {{108.01f, 100}, 40}},
-         {{{108.01f, 100}}}},
+         {{{120, 100}, 20}, {{120.01f, 100}, 40}},
+         {{{120.01f, 100}}}},
         {"10 ms after the last point is too soon, 11 ms is not",
          kOpen,
          {100, 100},
-         {{{120, 100}, 10}, {{130, 100}, 11}},
-         {{{130, 100}}}},
-        {"after a snap onto cheese the next point must be more than 16 away",
+         {{{130, 100}, 10}, {{140, 100}, 11}},
+         {{{140, 100}}}},
+        {"after a snap onto cheese the next point must be more than 24 away",
          kOpen,
          {100, 64},
-         {{{110, 64}, 20}, {{125, 64}, 40}, {{126.5f, 64}, 60}},
-         {{{128, 64}}, {{126.5f, 64}}},
+         {{{110, 64}, 20}, {{125, 64}, 40}, {{148, 64}, 60}, {{149.5f, 64}, 80}},
+         {{{128, 64}}, {{149.5f, 64}}},
          false,
          {{Items::kCheese, 2, 1, 0, "cheese.png"}}},
         {"a closed door does nothing",
@@ -121,8 +121,8 @@ TEST_F(VellSplinePathTest, StrokeCasesGiveTheirRoutePoints) {
         {"leaving the vase the mouse hides in goes on; passing another ends the stroke",
          kOpen,
          {64, 64},
-         {{{75, 64}, 20}, {{100, 64}, 40}, {{185, 64}, 60}, {{250, 64}, 80}},
-         {{{75, 64}}, {{100, 64}}, {{192, 64}, true}},
+         {{{85, 64}, 20}, {{110, 64}, 40}, {{185, 64}, 60}, {{250, 64}, 80}},
+         {{{85, 64}}, {{110, 64}}, {{192, 64}, true}},
          true,
          {{Items::kVase, 1, 1, 5, "vase.png"}, {Items::kVase, 3, 1, 6, "vase.png"}},
          false,
@@ -167,7 +167,7 @@ TEST_F(VellSplinePathTest, StrokeCasesGiveTheirRoutePoints) {
         }
         EXPECT_EQ(walker.added, c.expected);
         EXPECT_EQ(path.stopped, c.stoppedAfter);
-        path.onEnd({});
+        path.onEnd(c.offers.empty() ? c.from : c.offers.back().point);
         EXPECT_EQ(walker.ends, 1);
     }
 }
@@ -367,7 +367,7 @@ TEST_F(FingerStrokeTest, TheMouseWalksTheTilesTheFingerDrewAndReachesWhatItDrewO
                 path.onMove(a + (b - a) * (float(k) / float(steps)));
             }
         }
-        path.onEnd({});
+        path.onEnd(c.way.back());
         ASSERT_FALSE(walker.added.empty());
         std::vector<TiledMap::Cell> cells;
         for (const Added& a : walker.added) {
@@ -388,6 +388,48 @@ TEST_F(FingerStrokeTest, TheMouseWalksTheTilesTheFingerDrewAndReachesWhatItDrewO
         EXPECT_EQ(walker.added.back().cut, c.cut);
         EXPECT_EQ(path.stopped, c.cut);
     }
+}
+
+// Where the finger lifts the stroke ends, however near the last kept point; and a finger
+// that wobbles a few units on every point gives the mouse about as long a walk as a steady
+// one (points taken every few units would zigzag it a tenth longer).
+TEST_F(VellSplinePathTest, TheLiftPointEndsTheStrokeAndAWobbleDoesNotLengthenTheWalk) {
+    loadMap({"............", "............", "............", "............"});
+    RecordingWalker walker;
+    walker.state.tile = {1, 1};
+    std::int64_t clock = 5'000'000;
+    setClock(clock);
+    VellSplinePath path(&walker, map_.get(), layer_.get());
+    path.start({64, 64}, {64, 64});
+    setClock(clock += 20);
+    path.onMove({104, 64});
+    setClock(clock += 20);
+    path.onEnd({110, 64});
+    EXPECT_EQ(walker.added, (std::vector<Added>{{{104, 64}}, {{110, 64}}}));
+
+    RecordingWalker wobbly;
+    wobbly.state.tile = {1, 1};
+    VellSplinePath stroke(&wobbly, map_.get(), layer_.get());
+    stroke.start({64, 64}, {64, 64});
+    std::uint32_t seed = 12345;
+    auto wobble = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return (float(seed >> 8) / float(1u << 24) * 2 - 1) * 6;
+    };
+    const Vec2 from{64, 64}, to{640, 64};
+    for (int k = 1; k <= 54; ++k) {
+        setClock(clock += 17);
+        const Vec2 on = from + (to - from) * (float(k) / 54);
+        stroke.onMove({on.x + wobble(), on.y + wobble()});
+    }
+    stroke.onEnd(to);
+    float walked = 0;
+    Vec2 at = from;
+    for (const Added& a : wobbly.added) {
+        walked += at.distance(a.point);
+        at = a.point;
+    }
+    EXPECT_LT(walked, 1.03f * from.distance(to));
 }
 
 TEST_F(VellSplinePathTest, AStartOnABlockedCellChangesNothingAndAMouseThatKeepsItsRouteKeepsIt) {

@@ -98,8 +98,10 @@ int solveLevel(const LevelId& id, const std::string& out) {
         std::fprintf(stderr, "crumbtrail: could not write '%s': it %s\n", out.c_str(), why.c_str());
         return 1;
     }
-    std::printf("level %d-%d: solved in %d runs: %s\n", id.world, id.level, found.simulations,
-                found.fairness.summary().c_str());
+    std::string how;
+    const bool greedy = solver.greedyWins(how);
+    std::printf("level %d-%d: solved in %d runs: %s; greedy stroke %s%s\n", id.world, id.level, found.simulations,
+                found.fairness.summary().c_str(), how.c_str(), greedy ? " (cats do not matter)" : "");
     return 0;
 }
 

@@ -77,12 +77,21 @@ class Run {
     // The closest any cat (asleep, stunned or crouching too) came to the visible mouse since
     // the last reset; -1: none came into view.
     float closest() const { return closest_; }
-    void resetClosest() { closest_ = -1; }
+    // Cats that started chasing the mouse since the last reset.
+    int sightings() const { return sightings_; }
+    void resetClosest() {
+        closest_ = -1;
+        sightings_ = 0;
+    }
 
   private:
     void watch() {
         GameScene* game = level_.game();
-        if (!game || !game->mouse() || game->mouse()->hidden || game->mouse()->inTube) return;
+        if (!game) return;
+        const bool chasing = anyChasing(*game);
+        if (chasing && !wasChasing_) ++sightings_;
+        wasChasing_ = chasing;
+        if (!game->mouse() || game->mouse()->hidden || game->mouse()->inTube) return;
         const ct::Vec2 m = game->mouse()->getPosition();
         auto look = [&](const Cat& cat) {
             const float d = cat.getPosition().distance(m);
@@ -93,9 +102,19 @@ class Run {
         if (game->heroCat()) look(*game->heroCat());
     }
 
+    static bool anyChasing(GameScene& game) {
+        for (auto& cat : game.cats())
+            if (cat->chasing) return true;
+        for (auto& cat : game.secondCats())
+            if (cat->chasing) return true;
+        return false;
+    }
+
     HeadlessLevel level_;
     std::string text_;
     float closest_ = -1;
+    int sightings_ = 0;
+    bool wasChasing_ = false;
 };
 
 // CRUMBTRAIL_SOLVER_TRACE=1 prints why each leg was taken back.
@@ -288,12 +307,18 @@ struct Leg {
     enum class Kind { Walk, Eat, Hide, Tube, Door };
     Kind kind = Kind::Walk;
     Cell goal;
+    std::vector<Cell> via;         // Eat: cheeses eaten on the way to `goal`, in order, one stroke
     int waitBefore = 0;            // frames standing still before the stroke
     int hold = 0;                  // frames standing (or hiding) after arriving
     std::optional<Cell> tubeExit;  // Tube: the cell the ride must let the mouse out at
 };
 
 enum class LegEnd { Done, Failed, Won };
+
+// Frames a person takes to see the mouse hide before drawing on: a stroke drawn as it
+// arrives, when it arrives a little later, would start before it hides, and the hiding
+// place would take what was drawn.
+constexpr int kSeenHiding = 30;
 
 // The most tiles one stroke crosses: about six route points a tile, and the mouse queues 300.
 constexpr std::size_t kStrokeCells = 40;
@@ -362,9 +387,24 @@ class Player {
         if (!wait(leg.waitBefore)) return fail(2);
         if (!settle()) return fail(3);
         const Cell from = floor.cellOf(g.mouse()->getPosition());
-        std::vector<Step> path = findPath(floor, g, from, leg.goal, diagonal_);
-        // Past a trap in a corridor only a diagonal step goes.
-        if (path.empty()) path = findPath(floor, g, from, leg.goal, true);
+        auto wayTo = [&](Cell a, Cell b) {
+            std::vector<Step> p = findPath(floor, g, a, b, diagonal_);
+            // Past a trap in a corridor only a diagonal step goes.
+            if (p.empty()) p = findPath(floor, g, a, b, true);
+            return p;
+        };
+        std::vector<Step> path;
+        Cell at = from;
+        for (const Cell& stop : leg.via) {
+            const std::vector<Step> part = wayTo(at, stop);
+            if (part.empty()) return fail(4);
+            path.insert(path.end(), part.begin(), part.end());
+            at = stop;
+        }
+        {
+            const std::vector<Step> part = wayTo(at, leg.goal);
+            path.insert(path.end(), part.begin(), part.end());
+        }
         int replans = 0;
         if (path.empty() && !(from == leg.goal)) {
             if (tracing())
@@ -454,6 +494,8 @@ class Player {
                 i = end + 2;
             } else {
                 i = end + 1;
+                // Passing through a hiding place: seen hidden before the way on is drawn.
+                if (i < path.size() && g.mouse()->hidden && !wait(kSeenHiding)) return fail(19);
             }
         }
         if (leg.kind == Leg::Kind::Tube && g.mouse()->inTube) {
@@ -484,7 +526,8 @@ class Player {
             return g.levelWon() ? LegEnd::Won : fail(99);
         }
         if (leg.kind == Leg::Kind::Hide && !g.mouse()->hidden) return fail(16);
-        if (!wait(leg.hold)) return fail(17);
+        const int hold = leg.kind == Leg::Kind::Hide ? std::max(leg.hold, kSeenHiding) : leg.hold;
+        if (!wait(hold)) return fail(17);
         return g.levelWon() ? LegEnd::Won : LegEnd::Done;
     }
 
@@ -570,10 +613,12 @@ struct Search {
     // winning run with the fairness check (at most `checksLeft` of them) and goes on looking
     // until one is fair, keeping the best judged so far.
     float clearance = 0;
+    bool unseen = false;  // a leg a cat starts chasing in is taken back too
     std::vector<int> slack;
     int checksLeft = 0;
     std::string best;
     int bestScore = -1;
+    bool fairFound = false;
 
     bool fairSearch() const { return checksLeft > 0 || clearance > 0; }
 
@@ -602,16 +647,24 @@ struct Search {
         }
         if (!report.fair()) return false;
         solution = text;
+        fairFound = true;
         return true;
     }
 
     // Whether `leg`, played from the end of `prefix` (frame `at`) each of the slack's frames
     // later, still ends without a death; and as late as a person's reactions before the
-    // `depth` strokes so far add up to on average (10 frames a stroke).
-    bool survivesLate(const std::string& prefix, std::uint64_t at, const Leg& leg, int depth) {
+    // strokes so far add up to: 0 to 20 frames each, so about 10 a stroke, give or take
+    // twice their spread.
+    bool survivesLate(const std::string& prefix, std::uint64_t at, const Leg& leg) {
         std::vector<int> lateness = slack;
-        const int drift = std::min(10 * (depth + 1), 400);
-        if (drift > lateness.back()) lateness.push_back(drift);
+        const int strokes = strokesIn(prefix) + 1;
+        const float mean = 10.0f * float(strokes);
+        const float spread = 2 * 6.06f * std::sqrt(float(strokes));  // two standard deviations
+        for (const float d : {mean - spread, mean, mean + spread}) {
+            const int drift = std::min(int(std::lround(d)), 600);
+            if (drift > 0 && std::find(lateness.begin(), lateness.end(), drift) == lateness.end())
+                lateness.push_back(drift);
+        }
         for (int late : lateness) {
             if (runs >= maxRuns) return false;
             auto run = replay(prefix, at);
@@ -626,6 +679,24 @@ struct Search {
             }
         }
         return true;
+    }
+
+    // Strokes and exit-tube taps in a run's text: what a person reacts before.
+    static int strokesIn(const std::string& text) {
+        int n = 0;
+        std::size_t line = 0;
+        while (line < text.size()) {
+            std::size_t end = text.find('\n', line);
+            if (end == std::string::npos) end = text.size();
+            const std::string_view l(text.data() + line, end - line);
+            const std::size_t space = l.find(' ');
+            if (space != std::string_view::npos) {
+                const std::string_view verb = l.substr(space + 1);
+                if (verb.starts_with("down ") || verb.starts_with("tap room")) ++n;
+            }
+            line = end + 1;
+        }
+        return n;
     }
 
     std::string opening() const { return Tutorial::opensWithHint(world, level) ? "0 tap button hint\n" : ""; }
@@ -703,7 +774,37 @@ struct Search {
                 candidates.push_back(leg);
             }
         } else {
+            // One stroke on through the next nearest cheeses: a person draws on rather than
+            // stopping at each, and every stroke less is a reaction less to be late by.
+            std::vector<std::vector<Cell>> chains;
+            if (fairSearch() && left.size() >= 2) {
+                std::vector<Cell> chain{floor.cellOf(left[0]->position)};
+                std::vector<Items*> rest(left.begin() + 1, left.end());
+                while (chain.size() < 3 && !rest.empty()) {
+                    std::size_t nearest = 0, length = std::numeric_limits<std::size_t>::max();
+                    for (std::size_t k = 0; k < rest.size(); ++k) {
+                        const auto p = findPath(floor, g, chain.back(), floor.cellOf(rest[k]->position));
+                        if (!p.empty() && p.size() < length) {
+                            nearest = k;
+                            length = p.size();
+                        }
+                    }
+                    if (length == std::numeric_limits<std::size_t>::max()) break;
+                    chain.push_back(floor.cellOf(rest[nearest]->position));
+                    rest.erase(rest.begin() + std::ptrdiff_t(nearest));
+                    chains.push_back(chain);
+                }
+                std::reverse(chains.begin(), chains.end());  // the longest first
+            }
             for (int w : kWaits) {
+                for (const auto& chain : chains) {
+                    Leg leg;
+                    leg.kind = Leg::Kind::Eat;
+                    leg.via.assign(chain.begin(), chain.end() - 1);
+                    leg.goal = chain.back();
+                    leg.waitBefore = w;
+                    candidates.push_back(leg);
+                }
                 for (std::size_t k = 0; k < std::min<std::size_t>(3, left.size()); ++k) {
                     Leg leg;
                     leg.kind = Leg::Kind::Eat;
@@ -736,11 +837,15 @@ struct Search {
                 if (tracing()) std::fprintf(stderr, "  leg passes a cat at %.0f\n", double(run->closest()));
                 continue;
             }
+            if (unseen && run->sightings() > 0) {
+                if (tracing()) std::fprintf(stderr, "  leg is seen\n");
+                continue;
+            }
             const std::string text = run->text();
             const std::uint64_t now = run->frame();
             if (!slack.empty()) {
                 run.reset();
-                if (!survivesLate(prefix, at, leg, depth)) continue;
+                if (!survivesLate(prefix, at, leg)) continue;
                 if (end != LegEnd::Won) {
                     run = replay(text, now);
                     if (!run) return false;
@@ -829,18 +934,33 @@ SolverResult LevelSolver::solve(int maxSimulations) {
     bool budgetSpent = false;
     if (lookForFair) {
         // A fair run first: clearance and late starts checked leg by leg, then the whole run
-        // judged as a person would play it; else the nearest to fair of those judged.
-        Search search = newSearch(triesPerLeg + 4);
+        // judged as a person would play it; else the nearest to fair of those judged. The
+        // first search keeps twice the clearance and no cat's notice, so that a run a little
+        // late or a little off still passes; the second the rule's clearance.
         const FairnessRule rule = FairnessRule::forWorld(world_);
-        search.clearance = rule.clearance;
-        if (!rule.shifts.empty()) search.slack = {rule.shifts.front(), rule.shifts.back()};
         // CRUMBTRAIL_SOLVER_CHECKS: winning runs judged before the nearest to fair is kept.
         const char* checks = std::getenv("CRUMBTRAIL_SOLVER_CHECKS");
-        search.checksLeft = checks ? std::max(1, std::atoi(checks)) : 8;
-        found = search.find(sourceMap_);
-        if (found.empty()) found = search.best;
-        runs += search.runs;
-        budgetSpent = search.runs >= maxSimulations;
+        std::string nearest;
+        int nearestScore = -1;
+        for (const bool strict : {true, false}) {
+            Search search = newSearch(triesPerLeg + 4);
+            search.clearance = strict ? 2 * rule.clearance : rule.clearance;
+            search.unseen = strict;
+            if (!rule.shifts.empty()) search.slack = {rule.shifts.front(), rule.shifts.back()};
+            search.checksLeft = checks ? std::max(1, std::atoi(checks)) : 8;
+            const std::string run = search.find(sourceMap_);
+            runs += search.runs;
+            budgetSpent = search.runs >= maxSimulations;
+            if (search.bestScore > nearestScore) {
+                nearestScore = search.bestScore;
+                nearest = search.best;
+            }
+            if (search.fairFound) {
+                found = run;
+                break;
+            }
+        }
+        if (found.empty()) found = nearest;
     }
     // Any winning run, as the search took them before: with diagonal steps, then without.
     for (const bool diagonal : {true, false}) {

@@ -22,6 +22,7 @@ void VellSplinePath::start(ct::Vec2, ct::Vec2 from) {
     const RouteWalkerState state = actor->walkerState();
     if (map->blocked(static_cast<int>(state.tile.x), static_cast<int>(state.tile.y))) return;
     started_ = true;
+    moved_ = false;
     stopped = false;
     lastPoint = from;
     lastTime = millisecondNow();
@@ -30,29 +31,39 @@ void VellSplinePath::start(ct::Vec2, ct::Vec2 from) {
 }
 
 void VellSplinePath::onMove(ct::Vec2 p) {
+    moved_ = true;
     if (!stopped) *this += p;
 }
 
-void VellSplinePath::onEnd(ct::Vec2) {
+void VellSplinePath::onEnd(ct::Vec2 p) {
+    // Where a drawing finger lifts is where the stroke ends (a tap draws nothing).
+    constexpr float kSamePoint = 1;
+    if (moved_ && !stopped && lastPoint.distance(p) > kSamePoint) add(p, true);
+    moved_ = false;
     if (actor) actor->onEndTouch();
 }
 
 VellSplinePath& VellSplinePath::operator+=(ct::Vec2 p) {
+    add(p, false);
+    return *this;
+}
+
+void VellSplinePath::add(ct::Vec2 p, bool lifted) {
     cutPath = false;
-    if (!actor || !map || map->tileSize <= 0 || !started_) return *this;
+    if (!actor || !map || map->tileSize <= 0 || !started_) return;
     const float d = lastPoint.distance(p);
-    if (d <= (nearItem ? kSpacingNearItem : kSpacing)) return *this;
-    if (GetMilliSpan(lastTime) <= kMinMillisBetweenPoints) return *this;
+    if (!lifted && d <= (nearItem ? kSpacingNearItem : kSpacing)) return;
+    if (!lifted && GetMilliSpan(lastTime) <= kMinMillisBetweenPoints) return;
     // A point that is not a number, or far beyond any room, has no cell.
     constexpr float kFarBeyondAnyRoom = 1e8f;
-    if (!(std::fabs(p.x) < kFarBeyondAnyRoom) || !(std::fabs(p.y) < kFarBeyondAnyRoom)) return *this;
+    if (!(std::fabs(p.x) < kFarBeyondAnyRoom) || !(std::fabs(p.y) < kFarBeyondAnyRoom)) return;
 
     const RouteWalkerState state = actor->walkerState();
     const ct::Vec2 drawn = p;
     const TiledMap::Cell from = map->cellOf(lastPoint);
     const TiledMap::Cell to = map->cellOf(p);
     const ct::Vec2 r = raytrace(from.column, from.row, to.column, to.row);
-    if (r == kOutside) return *this;
+    if (r == kOutside) return;
     if (r == kClear) {
         p = keptInTile(p, to, state.radius);
     } else {
@@ -69,7 +80,6 @@ VellSplinePath& VellSplinePath::operator+=(ct::Vec2 p) {
     lastPoint = p;
     p = checkItems(drawn, p);
     actor->AddWayPoint(p, layer, cutPath);
-    return *this;
 }
 
 ct::Vec2 VellSplinePath::keptInTile(ct::Vec2 p, TiledMap::Cell cell, float radius) const {

@@ -26,8 +26,11 @@ class VellSplinePath {
     // One full wrap of millisecondNow: 2^20 seconds.
     static constexpr int kClockWrapSeconds = 1048576;
     static constexpr int kClockWrapMillis = kClockWrapSeconds * 1000;
-    static constexpr float kSpacing = 8;
-    static constexpr float kSpacingNearItem = 16;
+    // A point is kept only this far from the last one: a finger's tremor between two kept
+    // points does not zigzag the mouse's walk (a wobble of a few units on every point would
+    // otherwise lengthen it by a tenth). The point where the finger lifts is always kept.
+    static constexpr float kSpacing = 20;
+    static constexpr float kSpacingNearItem = 24;
     static constexpr int kMinMillisBetweenPoints = 10;
     // raytrace results that are not cells: the line is open; an end lies outside the grid.
     static constexpr ct::Vec2 kClear{-10, -10};
@@ -53,10 +56,13 @@ class VellSplinePath {
     // reference point. Nothing happens when the mouse stands on a blocked cell.
     void start(ct::Vec2 touch, ct::Vec2 from);
     void onMove(ct::Vec2 p);
-    // Ends the stroke; the mouse starts along what was queued while it hid.
+    // Ends the stroke at p (kept even when nearer than the spacing to the last point); the
+    // mouse starts along what was queued while it hid.
     void onEnd(ct::Vec2 p);
     // Offers one stroke position.
     VellSplinePath& operator+=(ct::Vec2 p);
+    // The same; `lifted`: the finger lifts here, so neither spacing nor time holds it back.
+    void add(ct::Vec2 p, bool lifted);
 
     // Snaps the point onto the item within reach of it, as drawn or as corrected (p), and ends
     // the stroke on the open door, a tube or a hiding place. Returns the point to walk to.
@@ -75,6 +81,7 @@ class VellSplinePath {
   private:
     // A stroke has been started here; until then there is no reference point to go on from.
     bool started_ = false;
+    bool moved_ = false;  // the finger has moved since the stroke began
     // How far short of a tile's upper border a point is held to stay in that tile.
     static constexpr float kInsideBorder = 0.001f;
     // p moved into the tile of cell, only as far as needed, and then as far from the tile's

@@ -870,7 +870,9 @@ def real_game_fair(world, level, path, solution):
     solved = subprocess.run([os.path.join(build, "crumbtrail"), "--solve", f"{world}-{level}", "--out", solution],
                             capture_output=True, text=True, cwd=ROOT, env=env)
     line = (solved.stdout.strip().splitlines() or ["no solution: " + solved.stderr.strip()[-200:]])[-1]
-    return solved.returncode == 0 and ": fair:" in line, line
+    # From world 3 on the cats must matter: the greedy player may not win.
+    cats_matter = world < 3 or "cats do not matter" not in line
+    return solved.returncode == 0 and ": fair:" in line and cats_matter, line
 
 
 def write_map(world, level, desc, lay, found, seed):
