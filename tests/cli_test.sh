@@ -38,6 +38,16 @@ expect 0 "solve a level" -- "$game" --solve 1-1 --out "$out/lev1-1.solution"
 grep -q "frames, .* s left, closest cat" "$out/stdout" || { echo "FAIL: the solver prints its figures"; fail=1; }
 expect 0 "replay the solution found" -- "$game" --headless --level 1-1 --replay "$out/lev1-1.solution" --result "$out/solved.json"
 grep -q '"won": true, "stars": 3' "$out/solved.json" || { echo "FAIL: the solution found wins with 3 stars"; fail=1; }
+# A long search ends at once on SIGTERM, as any batch job must.
+"$game" --solve 11-9 --out "$out/long.solution" >/dev/null 2>&1 &
+solver=$!
+sleep 1
+kill -TERM "$solver"
+for _ in $(seq 50); do kill -0 "$solver" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$solver" 2>/dev/null; then
+    echo "FAIL: the solver ignores SIGTERM"; kill -KILL "$solver"; fail=1
+fi
+wait "$solver" 2>/dev/null
 # The fairness check prints its figures and says by its status whether the run is fair.
 "$game" --fairness 1-1 --replay "$out/lev1-1.solution" >"$out/stdout" 2>"$out/stderr"
 status=$?

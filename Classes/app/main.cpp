@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
     RunLog::instance().setEnabled(!options->result.empty());
     DebugOverlay::shownAtStart = options->debugOverlay;
 
-    if (!ct::startPlatform(options->headless || options->solve || options->fairness, error)) {
+    const bool batch = options->solve || options->fairness;
+    if (!ct::startPlatform(options->headless || batch, error, batch)) {
         std::fprintf(stderr, "crumbtrail: the platform could not start: %s\n", error.c_str());
         return 1;
     }

@@ -4,8 +4,9 @@
 
 namespace ct {
 
-bool startPlatform(bool headless, std::string& error) {
+bool startPlatform(bool headless, std::string& error, bool batch) {
     if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (batch) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error = SDL_GetError();
         return false;
