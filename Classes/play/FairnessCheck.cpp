@@ -144,7 +144,7 @@ std::vector<ReplayEvent> FairnessCheck::jittered(const std::vector<ReplayEvent>&
     return out;
 }
 
-RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
+RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events, std::uint64_t stopAt) const {
     RunFigures figures;
     HeadlessLevel run(world_, level_);
     GameScene* game = run.game();
@@ -160,7 +160,7 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
         lastInput = std::max(lastInput, e.frame);
     }
     // A walk drawn last ends well within half a minute.
-    std::uint64_t limit = std::min<std::uint64_t>(lastInput + 60 * 30, 60 * 60 * 6);
+    std::uint64_t limit = stopAt > 0 ? stopAt : std::min<std::uint64_t>(lastInput + 60 * 30, 60 * 60 * 6);
     // The input goes in frame by frame: a person waits while a hint is up and taps the exit
     // tube once the mouse is in the tube, so a touch due before then is held (and what
     // follows with it), up to two seconds.

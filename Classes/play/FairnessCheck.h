@@ -88,7 +88,9 @@ class FairnessCheck {
                std::string& error) const;
 
     // One run of `events` from the level's start, measured.
-    RunFigures play(const std::vector<ReplayEvent>& events) const;
+    // `stopAt` (when not 0): the run stops at that frame, won or not; its figures say
+    // whether the mouse lived so far.
+    RunFigures play(const std::vector<ReplayEvent>& events, std::uint64_t stopAt = 0) const;
 
     // The perturbed ways (exposed for the tests): everything of stroke `from` (counted from
     // 0) on put off by `frames`; a reaction of 0..reactionMost frames before each later

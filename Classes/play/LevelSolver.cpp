@@ -613,7 +613,8 @@ struct Search {
     // winning run with the fairness check (at most `checksLeft` of them) and goes on looking
     // until one is fair, keeping the best judged so far.
     float clearance = 0;
-    bool unseen = false;  // a leg a cat starts chasing in is taken back too
+    bool unseen = false;     // a leg a cat starts chasing in is taken back too
+    bool perturbed = false;  // each leg is also played late, with reactions and points off
     std::vector<int> slack;
     int checksLeft = 0;
     std::string best;
@@ -677,6 +678,37 @@ struct Search {
                 if (tracing()) std::fprintf(stderr, "  leg fails %d frames late\n", late);
                 return false;
             }
+        }
+        return true;
+    }
+
+    // Whether the run so far (`text`, ending at frame `now`), played the ways the fairness
+    // check plays it, lives on to where it ends: everything from the leg's first stroke on
+    // put off by the slack's frames, and a few runs with a person's reactions before every
+    // stroke and with every point a little off (seeds of its own, not the check's).
+    bool survivesAsAPerson(const std::string& text, std::uint64_t now, int firstStroke) {
+        std::string error;
+        const auto parsed = ReplayScript::parse(text, "solver", error);
+        if (!parsed) return false;
+        const std::vector<ReplayEvent>& events = parsed->events;
+        const FairnessCheck check(world, level);
+        const int strokes = strokesIn(text);
+        auto lives = [&](const std::vector<ReplayEvent>& e, std::uint64_t until) {
+            ++runs;
+            const RunFigures f = check.play(e, until);
+            return f.deaths == 0;
+        };
+        if (firstStroke > 0) {
+            for (const int late : check.rule().shifts) {
+                if (!lives(check.shifted(events, firstStroke, late), now + std::uint64_t(late))) return false;
+            }
+        }
+        constexpr int kProbes = 4;
+        const std::uint64_t reacting = now + std::uint64_t(10 * strokes + 60);
+        for (int r = 0; r < kProbes; ++r) {
+            const std::uint64_t seed = 0x5EED0000u + std::uint64_t(world * 1000 + level * 10 + r);
+            if (!lives(check.reacted(events, seed), reacting)) return false;
+            if (!lives(check.jittered(events, seed ^ 0xABCDu), now + 30)) return false;
         }
         return true;
     }
@@ -846,6 +878,7 @@ struct Search {
             if (!slack.empty()) {
                 run.reset();
                 if (!survivesLate(prefix, at, leg)) continue;
+                if (perturbed && !survivesAsAPerson(text, now, strokesIn(prefix))) continue;
                 if (end != LegEnd::Won) {
                     run = replay(text, now);
                     if (!run) return false;
@@ -946,6 +979,7 @@ SolverResult LevelSolver::solve(int maxSimulations) {
             Search search = newSearch(triesPerLeg + 4);
             search.clearance = strict ? 2 * rule.clearance : rule.clearance;
             search.unseen = strict;
+            search.perturbed = true;
             if (!rule.shifts.empty()) search.slack = {rule.shifts.front(), rule.shifts.back()};
             search.checksLeft = checks ? std::max(1, std::atoi(checks)) : 8;
             const std::string run = search.find(sourceMap_);
