@@ -100,8 +100,9 @@ int solveLevel(const LevelId& id, const std::string& out) {
     }
     std::string how;
     const bool greedy = solver.greedyWins(how);
-    std::printf("level %d-%d: solved in %d runs: %s; greedy stroke %s%s\n", id.world, id.level, found.simulations,
-                found.fairness.summary().c_str(), how.c_str(), greedy ? " (cats do not matter)" : "");
+    std::printf("level %d-%d: solved in %d runs: %s; greedy stroke %s%s\n", id.world, id.level,
+                found.simulations, found.fairness.summary().c_str(), how.c_str(),
+                greedy ? " (cats do not matter)" : "");
     return 0;
 }
 
