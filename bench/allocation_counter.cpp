@@ -33,8 +33,8 @@ void counted() {
     if (tracing.load(std::memory_order_relaxed) && !inTrace) {
         // Where the allocation came from, on stderr (backtrace may allocate itself: not traced).
         inTrace = true;
-        void* frames[16];
-        const int n = backtrace(frames, 16);
+        void* frames[32];
+        const int n = backtrace(frames, 32);
         static const char kMark[] = "-- allocation\n";
         (void)!write(2, kMark, sizeof kMark - 1);
         backtrace_symbols_fd(frames, n, 2);

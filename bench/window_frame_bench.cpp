@@ -217,6 +217,8 @@ void WindowSpotlight(benchmark::State& state, std::string level, Size2 size) {
         director.step();
         Timed spot, play;
         int spotFrames = 0, playFrames = 0;
+        const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
+        long spotAllocations = 0;
         // The spotlight lasts 2.5 s; then as many frames of the standing level.
         for (int i = 0; i < 400; ++i) {
             const bool shaded = game->shadingActive();
@@ -225,7 +227,13 @@ void WindowSpotlight(benchmark::State& state, std::string level, Size2 size) {
                 director.step();  // the spotlight just went: a second to settle
                 continue;
             }
-            timed.add([&] { director.step(); });
+            const long before = bench::mainThreadAllocationCount();
+            timed.add([&] {
+                bench::traceAllocations(trace && shaded);
+                director.step();
+                bench::traceAllocations(false);
+            });
+            if (shaded) spotAllocations += bench::mainThreadAllocationCount() - before;
             ++(shaded ? spotFrames : playFrames);
         }
         if (spotFrames == 0 || playFrames == 0) {
@@ -238,6 +246,7 @@ void WindowSpotlight(benchmark::State& state, std::string level, Size2 size) {
         state.counters["play_ms"] = play.cpu * 1e3 / playFrames;
         state.counters["spotlight_vs_play"] = (spot.cpu / spotFrames) / (play.cpu / playFrames);
         state.counters["spotlight_vs_play_wall"] = (spot.wall / spotFrames) / (play.wall / playFrames);
+        state.counters["spotlight_allocs_per_frame"] = double(spotAllocations) / spotFrames;
         stopLevel(built);
     }
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Classes/characters/DebugOverlay.h"
+#include "Classes/hud/Gui.h"
 #include "Classes/play/ReplayRecorder.h"
 #include "Classes/play/RunLog.h"
 #include "Classes/progress/Progress.h"
@@ -708,8 +709,11 @@ TEST_F(GameSceneTest, CameraDragStaysWithinTheRoom) {
     ASSERT_TRUE(run_.start(kWorld, 2));
     EXPECT_FALSE(game().camera().fixed());
     // A drag far from the mouse moves the camera the other way, never past the follow bounds
-    // (-32, -32) to (1920 - 64, 1280 - 64). The view answers a drag at once: from the start,
-    // with the mouse near the corner, and after a drag past the far edge.
+    // (-32, -32) to (1920 - 64, 1280 - 64 + the HUD's band above the room). The view answers a
+    // drag at once: from the start, with the mouse near the corner, and after a drag past the
+    // far edge.
+    const float band = Gui::topLineDepth(960);
+    EXPECT_EQ(band, 70);
     ASSERT_TRUE(
         run_.script("4 down 800 500\n5 move 700 450\n6 up 700 450\n"
                     "10 down 800 500\n11 move -4200 -4500\n12 up -4200 -4500\n"
@@ -721,9 +725,9 @@ TEST_F(GameSceneTest, CameraDragStaysWithinTheRoom) {
     EXPECT_EQ(game().gameLayer()->position(), Vec2(32 - 100, 32 - 50));
     run_.runTo(14);
     EXPECT_TRUE(game().panning());
-    EXPECT_EQ(game().gameLayer()->position(), Vec2(960 - 1856, 640 - 1216));
+    EXPECT_EQ(game().gameLayer()->position(), Vec2(960 - 1856, 640 - 1216 - band));
     run_.runTo(19);
-    EXPECT_EQ(game().gameLayer()->position(), Vec2(960 - 1856 + 100, 640 - 1216 + 50));
+    EXPECT_EQ(game().gameLayer()->position(), Vec2(960 - 1856 + 100, 640 - 1216 - band + 50));
     run_.runTo(24);
     EXPECT_EQ(game().gameLayer()->position(), Vec2(32, 32));
 }

@@ -19,10 +19,6 @@ namespace {
 
 const std::filesystem::path kLevels = std::filesystem::path(CRUMBTRAIL_SOURCE_DIR) / "levels";
 
-bool differs(Color4B a, Color4B b) {
-    return a.r != b.r || a.g != b.g || a.b != b.b;
-}
-
 // Every node of the HUD: whatever of it draws at the start (the empty cheese icons, the points,
 // the timer and the pause button; the pause overlay, its sound buttons and the exit balloon
 // are hidden or off the screen then) is what may not cover the mouse.
@@ -36,52 +32,113 @@ std::vector<Node*> hudNodes(const Gui& gui) {
     return nodes;
 }
 
+// The window shapes a player may have, each as a frame 640 pixels high (the design height:
+// one pixel per unit): the default window, 4:3, 16:9, 21:9, an upright phone, a narrow
+// desktop window and a narrow upright one.
+struct Shape {
+    const char* name;
+    int width;
+};
+const Shape kShapes[] = {{"960x640", 960}, {"4:3", 853},     {"16:9", 1138},  {"21:9", 1493},
+                         {"9:16", 360},    {"640x700", 585}, {"480x900", 341}};
+
+// How many of the mouse's pixels the HUD covers in the view as drawn now; `mousePixels` gets
+// the mouse's own count.
+int coveredPixels(GameScene& game, const std::vector<Node*>& hud, int& mousePixels) {
+    // Three frames: with the HUD, without it, and without the mouse as well.
+    Director& director = Director::instance();
+    Image withHud, withoutHud, withoutMouse;
+    director.drawFrame();
+    if (!director.readScreen(withHud)) return -1;
+    std::vector<bool> shown;
+    for (Node* node : hud) {
+        shown.push_back(node->isVisible());
+        node->setVisible(false);
+    }
+    director.drawFrame();
+    if (!director.readScreen(withoutHud)) return -1;
+    Node* mouse = game.mouse()->getMainActor();
+    mouse->setVisible(false);
+    director.drawFrame();
+    if (!director.readScreen(withoutMouse)) return -1;
+    mouse->setVisible(true);
+    for (std::size_t i = 0; i < hud.size(); ++i) hud[i]->setVisible(shown[i]);
+
+    // Straight from the frames' memory: colour bits only, the alpha of a frame is opaque.
+    SDL_Surface* a = withHud.surface();
+    SDL_Surface* b = withoutHud.surface();
+    SDL_Surface* c = withoutMouse.surface();
+    if (!a || !b || !c) return -1;
+    const Uint32 colour = ~a->format->Amask;
+    int covered = 0;
+    mousePixels = 0;
+    for (int y = 0; y < a->h; ++y) {
+        auto row = [y](SDL_Surface* s) {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        };
+        const Uint32 *hud = row(a), *bare = row(b), *noMouse = row(c);
+        for (int x = 0; x < a->w; ++x) {
+            if (((bare[x] ^ noMouse[x]) & colour) == 0) continue;
+            ++mousePixels;
+            if ((bare[x] ^ hud[x]) & colour) ++covered;
+        }
+    }
+    return covered;
+}
+
 class HudStart : public ::testing::TestWithParam<int> {};
 
+// Each level at each shape, in the view it opens with (a big room's whole-room overview) and
+// in the 1:1 view the first touch brings, where the player starts the first stroke.
 TEST_P(HudStart, TheMouseStartsClearOfTheHud) {
     const int world = GetParam();
     std::string under;
     int checked = 0;
+    // One memory frame as wide as the widest shape; each shape is a frame in its corner. The
+    // pictures stay loaded from level to level.
+    LevelRun run(CRUMBTRAIL_ASSET_DIR);
+    Director& director = Director::instance();
+    director.shutdown();
+    DirectorConfig config;
+    config.width = 1493;
+    config.height = 640;
+    ASSERT_TRUE(director.init(config));
     for (int level = game::kFirstLevel; level <= game::kLastLevel; ++level) {
         const std::string name = std::to_string(world) + "-" + std::to_string(level);
         if (!std::filesystem::exists(kLevels / ("world" + std::to_string(world)) / ("lev" + name + ".tmx")))
             continue;
-        LevelRun run(CRUMBTRAIL_ASSET_DIR);
-        ASSERT_TRUE(run.start(world, level, true)) << name;
-        GameScene* game = run.game();
-        ASSERT_TRUE(game && game->gui() && game->mouse()) << name;
-        const std::vector<Node*> hud = hudNodes(*game->gui());
-        for (Node* node : hud) ASSERT_NE(node, nullptr) << name;
-        ++checked;
-
-        // Three frames of the level as set up: with the HUD, without it, and without the
-        // mouse as well.
-        Director& director = Director::instance();
-        Image withHud, withoutHud, withoutMouse;
-        director.drawFrame();
-        ASSERT_TRUE(director.readScreen(withHud)) << name;
-        for (Node* node : hud) node->setVisible(false);
-        director.drawFrame();
-        ASSERT_TRUE(director.readScreen(withoutHud)) << name;
-        game->mouse()->getMainActor()->setVisible(false);
-        director.drawFrame();
-        ASSERT_TRUE(director.readScreen(withoutMouse)) << name;
-
-        int covered = 0, mousePixels = 0;
-        for (int y = 0; y < withHud.height(); ++y) {
-            for (int x = 0; x < withHud.width(); ++x) {
-                const Color4B bare = pixelAt(withoutHud, x, y);
-                if (!differs(bare, pixelAt(withoutMouse, x, y))) continue;
-                ++mousePixels;
-                if (differs(bare, pixelAt(withHud, x, y))) ++covered;
+        for (const Shape& shape : kShapes) {
+            const std::string where = name + " at " + shape.name;
+            director.resizeWindow(shape.width, 640);
+            ASSERT_TRUE(run.start(world, level, true)) << where;
+            run.runTo(run.frame() + 1);  // it takes over from the level before
+            GameScene* game = run.game();
+            ASSERT_TRUE(game && game->gui() && game->mouse()) << where;
+            std::vector<Node*> hud = hudNodes(*game->gui());
+            for (Node* node : hud) ASSERT_NE(node, nullptr) << where;
+            ++checked;
+            // A first hint's balloon may lie over the mouse: the player closes it first.
+            if (MenuItem* close = game->replayButton("hint")) {
+                Node* balloon = close;
+                while (balloon->parent() && balloon->parent() != game) balloon = balloon->parent();
+                balloon->setVisible(false);
+            }
+            for (const char* view : {"first view", "1:1 view"}) {
+                if (view[0] == '1') {
+                    if (game->camera().fixed()) continue;  // the room stands still: one view
+                    game->camera().touchBegan();
+                }
+                int mousePixels = 0;
+                const int covered = coveredPixels(*game, hud, mousePixels);
+                ASSERT_GE(covered, 0) << where;
+                ASSERT_GT(mousePixels, 0) << where << ", " << view << ": the mouse is not on the screen";
+                if (covered == 0) continue;
+                std::ostringstream why;
+                why << "\n  " << where << ", " << view << ": " << covered << " of the mouse's " << mousePixels
+                    << " pixels under the HUD";
+                under += why.str();
             }
         }
-        ASSERT_GT(mousePixels, 0) << name << ": the mouse is not on the screen at start";
-        if (covered == 0) continue;
-        std::ostringstream why;
-        why << "\n  " << name << ": " << covered << " of the mouse's " << mousePixels
-            << " pixels under the HUD";
-        under += why.str();
     }
     EXPECT_GT(checked, 0) << "no levels in world " << world;
     EXPECT_TRUE(under.empty()) << "levels whose mouse starts under the HUD:" << under;

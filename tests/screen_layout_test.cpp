@@ -222,6 +222,64 @@ TEST_F(ScreenLayout, EveryButtonStaysOnScreenAtEveryShapeAndAfterEveryResize) {
     }
 }
 
+// The fast button, off and on, covers none of the HUD's line at any shape, built there or
+// after a resize, and stands on the screen.
+TEST_F(ScreenLayout, TheFastButtonCoversNoneOfTheHudAtEveryShape) {
+    struct Box {
+        Vec2 low, high;
+    };
+    auto box = [](Node* node) {
+        const Size size = node->contentSize();
+        return Box{node->convertToWorldSpace({0, 0}), node->convertToWorldSpace({size.width, size.height})};
+    };
+    auto overlaps = [](Box a, Box b) {
+        return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y;
+    };
+    auto covered = [&](GameScene& game) {
+        Gui& gui = *game.gui();
+        std::vector<Node*> line = {gui.pointsSkin.get(), gui.pointsIcon.get(), gui.pointsLabel.get(),
+                                   gui.timerSkin.get(),  gui.timerIcon.get(),  gui.timerLabel.get()};
+        for (const auto& icon : gui.cheeseEmpty) line.push_back(icon.get());
+        MenuItem* fast = game.replayButton("fast");
+        const Box button = box(fast);
+        const Size screen = Director::instance().visibleSize();
+        std::ostringstream out;
+        if (button.low.x < 0 || button.low.y < 0 || button.high.x > screen.width ||
+            button.high.y > screen.height)
+            out << " off the screen (" << button.low.x << "," << button.low.y << " to " << button.high.x
+                << "," << button.high.y << ");";
+        for (Node* node : line) {
+            if (overlaps(button, box(node))) out << " over a node at " << node->position().x << ";";
+        }
+        return out.str();
+    };
+    Director& director = Director::instance();
+    for (std::size_t i = 0; i < std::size(kShapes); ++i) {
+        const Shape& built = kShapes[i];
+        const Shape& then = kShapes[(i + 1) % std::size(kShapes)];
+        director.resizeWindow(built.width, built.height);
+        ASSERT_TRUE(run_->start(2, 1));
+        run_->runTo(run_->frame() + 1);
+        GameScene* game = run_->game();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(run_->runUntil([&] { return Gui::pressable(game->gui()->button("pause")); }, 600));
+        // A long walk along the room's row, and fast play on after a few steps.
+        std::uint64_t f = run_->frame() + 1;
+        const Vec2 from = game->mouse()->getPosition();
+        std::string lines = stroke(f, {from, from + Vec2{64 * 8, 0}});
+        ASSERT_TRUE(run_->script(lines + std::to_string(f + 30) + " tap button fast\n"));
+        MenuItem* fast = game->replayButton("fast");
+        ASSERT_TRUE(run_->runUntil([&] { return Gui::pressable(fast); }, 60)) << built.name;
+        EXPECT_EQ(covered(*game), "") << "off, built at " << built.name;
+        run_->runTo(f + 32);
+        ASSERT_EQ(director.stepsPerDraw(), 3) << built.name;
+        EXPECT_EQ(covered(*game), "") << "on, built at " << built.name;
+        director.resizeWindow(then.width, then.height);
+        run_->runTo(run_->frame() + 1);
+        EXPECT_EQ(covered(*game), "") << "on, built at " << built.name << ", then at " << then.name;
+    }
+}
+
 // The splash has no buttons: its logos stand wholly on the screen at every shape.
 TEST_F(ScreenLayout, TheSplashLogosStandOnTheScreenAtEveryShape) {
     Director& director = Director::instance();

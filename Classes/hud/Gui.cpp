@@ -20,7 +20,8 @@ constexpr int kBlinkTimes = 31;
 constexpr float kPauseButtonsApart = 167;
 constexpr float kCheeseLeft = 40;  // the cheese icons never reach further left
 // The narrowest screen the top line fits at full size: cheese row, points, timer.
-constexpr float kTopLineWidth = 700;
+constexpr float kTopLineWidth = 760;
+constexpr float kLineHalfHeight = 30;  // half the plates' height, the line's tallest parts
 constexpr float kOverlayWidth = 2 * kPauseButtonsApart + 130;  // the pause buttons' row
 constexpr float kOverlayMargin = 20;
 constexpr float kRestartBelow = 130;
@@ -151,8 +152,18 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     exitBalloon->setPosition(balloonParked());
 }
 
+namespace {
+float lineScale(float width) {
+    return std::min(1.0f, width / kTopLineWidth);
+}
+}  // namespace
+
 float Gui::scale() const {
-    return std::min(1.0f, width_ / kTopLineWidth);
+    return lineScale(width_);
+}
+
+float Gui::topLineDepth(float width) {
+    return (kEdge + kLineHalfHeight) * lineScale(width);
 }
 
 ct::Vec2 Gui::balloonParked() const {
@@ -212,6 +223,23 @@ void Gui::layout() {
     middle(exitButton_.get(), cx - kPauseButtonsApart * o, cy);
     middle(restartButton_.get(), cx, cy - kRestartBelow * o);
     if (exitBalloon) exitBalloon->setScale(o);
+}
+
+Gui::Spot Gui::besideTopLine(float size, float largest) const {
+    const float s = scale();
+    constexpr float kMargin = 4;       // clear of the plates' soft rims
+    constexpr float kSmallest = 0.6f;  // below this the button is too small to hit
+    const float plate = pointsSkin ? pointsSkin->contentSize().width : 0;
+    const float timerPlate = timerSkin ? timerSkin->contentSize().width : 0;
+    const float pointsRight = width_ / 2 + s * plate / 2;
+    const float timerLeft = width_ - s * (50 + timerPlate);
+    const float line = height_ - kEdge * s;
+    // As wide as the gap leaves, and no higher than the line's distance from the top allows.
+    const float fits = std::min((timerLeft - pointsRight - 2 * kMargin * s) / (size * s), 2 * kEdge / size);
+    if (fits >= kSmallest) return {{(pointsRight + timerLeft) / 2, line}, s * std::min(largest, fits)};
+    // Under the timer plate, its right edge with the plate's.
+    const float below = line - s * (kLineHalfHeight + kMargin + size * largest / 2);
+    return {{width_ - s * (50 + size * largest / 2), below}, s * largest};
 }
 
 float Gui::overlayScale() const {

@@ -76,6 +76,17 @@ class Gui {
     void followWidth(float width);
     // The top line's scale: 1 unless the screen is too narrow for it.
     float scale() const;
+    // How far the top line reaches down from the top of a screen `width` units wide.
+    static float topLineDepth(float width);
+    // Where a round button of `size` units across fits beside the top line without covering
+    // any of it: between the points and the timer, as large as `largest` allows there, or,
+    // on a screen too narrow for that, under the timer at `largest`. The scales are the
+    // button's own.
+    struct Spot {
+        ct::Vec2 at;
+        float scale = 1;
+    };
+    Spot besideTopLine(float size, float largest) const;
     // The pause overlay's and the exit question's scale: 1 unless the screen is too narrow.
     float overlayScale() const;
 

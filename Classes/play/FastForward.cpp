@@ -1,32 +1,37 @@
 #include "Classes/play/FastForward.h"
 
+#include "Classes/hud/Gui.h"
 #include "engine/app/Director.h"
 
 namespace {
-// On the HUD's line, between the points and the timer.
-constexpr float kFromRight = 310;
-constexpr float kFromTop = 40;
-constexpr float kScale = 0.7f;
 // A mouse this close to the button on screen: the button gives way to its strokes.
 constexpr float kClearance = 170;
-constexpr float kOnScale = 0.85f;  // fast play on: the button stands out
+constexpr float kOnScale = 0.85f;        // fast play on: the button stands out
+constexpr float kOff = 0.7f / kOnScale;  // its size while off, of its size while on
 }  // namespace
 
 FastForward::~FastForward() {
     ct::Director::instance().setStepsPerDraw(1);
 }
 
-void FastForward::build(ct::Node& scene) {
-    const ct::Size win = ct::Director::instance().winSize();
+void FastForward::build(ct::Node& scene, const Gui& gui) {
     button_ =
         ct::MenuItem::createWithSpriteFrameName("Game_Key_Fast.png", [this](ct::MenuItem*) { toggle(); });
-    button_->setScale(kScale);
     button_->setRound(true);
-    button_->setPosition(win.width - kFromRight, win.height - kFromTop);
     menu_ = ct::Menu::create({button_.get()});
     menu_->setPosition(0, 0);
     menu_->setVisible(false);
     scene.addChild(menu_);
+    place(gui);
+}
+
+void FastForward::place(const Gui& gui) {
+    if (!button_) return;
+    // Sized for fast play on, the larger look, so neither look covers the HUD.
+    const Gui::Spot spot = gui.besideTopLine(button_->contentSize().width, kOnScale);
+    button_->setPosition(spot.at);
+    scale_ = spot.scale * kOff;
+    apply();
 }
 
 void FastForward::update(bool walking, ct::Vec2 mouseOnScreen) {
@@ -50,9 +55,5 @@ void FastForward::toggle() {
 
 void FastForward::apply() {
     ct::Director::instance().setStepsPerDraw(on_ ? kSteps : 1);
-    button_->setScale(on_ ? kOnScale : kScale);
-}
-
-void FastForward::widthChanged(float dx) {
-    if (button_) button_->setPosition(button_->position() + ct::Vec2{dx, 0});
+    button_->setScale(on_ ? scale_ / kOff : scale_);
 }

@@ -125,7 +125,7 @@ bool GameScene::setUpLevel() {
     gui_->restartHandler = [this] { Restart(); };
     gui_->init(this, rules_.bigCheeseTotal(), LevelRules::secondsFor(world_));
 
-    fast_.build(*this);
+    fast_.build(*this, *gui_);
     buildOverlays();
     return true;
 }
@@ -145,7 +145,7 @@ void GameScene::buildOverlays() {
                                       camera_.backToMouse();
                                   }};
     tutorial_.build(*this, world_, level_, font_, cast_.door(), cast_.items(), std::move(callbacks),
-                    &cast_.map());
+                    &cast_.map(), cast_.mouse().getMainActor());
     if (!tutorial_.shown()) closeShadingLater();
 }
 
@@ -457,7 +457,7 @@ void GameScene::visibleSizeChanged(ct::Size before, ct::Size now) {
     const float dx = now.width - before.width;
     if (gui_) gui_->followWidth(now.width);
     endPanel_.widthChanged(dx);
-    fast_.widthChanged(dx);
+    if (gui_) fast_.place(*gui_);
     // A room that fits stays centred; a followed view keeps itself within the room.
     camera_.widthChanged(dx);
     // The start spotlight's shade is cut to the screen: made again at the next frame.

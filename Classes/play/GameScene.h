@@ -88,6 +88,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     ct::Sprite* roomSprite() const { return roomSprite_.get(); }
     const LevelRules& rules() const { return rules_; }
     const LevelCamera& camera() const { return camera_; }
+    LevelCamera& camera() { return camera_; }
     const Tutorial& tutorial() const { return tutorial_; }
     EndPanel& endPanel() { return endPanel_; }
     const EndPanel& endPanel() const { return endPanel_; }

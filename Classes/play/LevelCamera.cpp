@@ -2,8 +2,24 @@
 
 #include <algorithm>
 
+#include "Classes/hud/Gui.h"
 #include "engine/actions/Action.h"
 #include "engine/app/Director.h"
+
+namespace {
+constexpr int kFollowTag = 0x5eed;  // the follow action on the layer, found again on a resize
+}  // namespace
+
+ct::Rect LevelCamera::bounds() const {
+    const float h = float(halfTile_);
+    return {-h, -h, followWidth_, followHeight_ + topBand_};
+}
+
+void LevelCamera::follow(ct::Node* followed) {
+    ct::RefPtr<ct::Follow> action = ct::Follow::create(followed, bounds());
+    action->setTag(kFollowTag);
+    layer_->runAction(action);
+}
 
 void LevelCamera::setUp(ct::Node& layer, ct::Size room, int halfTile, ct::Node& mouseNode,
                         std::function<ct::Vec2()> mousePosition) {
@@ -15,6 +31,7 @@ void LevelCamera::setUp(ct::Node& layer, ct::Size room, int halfTile, ct::Node& 
     followWidth_ = room.width - h;
     followHeight_ = room.height - h;
     mouseNode_ = ct::RefPtr<ct::Node>(&mouseNode);
+    topBand_ = Gui::topLineDepth(win.width);
     if (room.width <= win.width && room.height <= win.height) {
         fixed_ = true;
         // Centred: the room's own corner lies half a tile left of and below the layer.
@@ -37,7 +54,7 @@ void LevelCamera::setUp(ct::Node& layer, ct::Size room, int halfTile, ct::Node& 
                                      zoom_ = 1;
                                  }));
     layer.runAction(overviewShow_);
-    layer.runAction(ct::Follow::create(&mouseNode, ct::Rect(-h, -h, followWidth_, followHeight_)));
+    follow(&mouseNode);
     followsMouseNode_ = true;
 }
 
@@ -49,18 +66,14 @@ void LevelCamera::endOverview() {
     layer_->setScale(1);
     // Where the view would stand at 1:1 now.
     if (followsMouseNode_) {
-        const float h = float(halfTile_);
         layer_->stopAllActions();
-        layer_->runAction(
-            ct::Follow::create(mouseNode_.get(), ct::Rect(-h, -h, followWidth_, followHeight_)));
+        follow(mouseNode_.get());
     }
 }
 
 ct::Vec2 LevelCamera::roomToScreen(ct::Vec2 room) const {
     if (!overview_) return layer_->convertToWorldSpace(room);
-    const float h = float(halfTile_);
-    return ct::Follow::placement(mouseNode_->position(), ct::Rect(-h, -h, followWidth_, followHeight_), 1) +
-           room;
+    return ct::Follow::placement(mouseNode_->position(), bounds(), 1) + room;
 }
 
 void LevelCamera::zoomBy(float factor) {
@@ -85,14 +98,14 @@ void LevelCamera::setZoom(float zoom) {
         return low > high ? (low + high) * 0.5f : std::clamp(v, low, high);
     };
     const ct::Vec2 p = half - centre * zoom;
-    layer_->setPosition(clampAxis(p.x, win.width - (followWidth_ - h) * zoom, h * zoom),
-                        clampAxis(p.y, win.height - (followHeight_ - h) * zoom, h * zoom));
+    const ct::Rect view = bounds();
+    layer_->setPosition(clampAxis(p.x, win.width - view.maxX() * zoom, h * zoom),
+                        clampAxis(p.y, win.height - view.maxY() * zoom, h * zoom));
 }
 
 void LevelCamera::startFollow() {
     if (fixed_) return;
-    const float h = float(halfTile_);
-    layer_->runAction(ct::Follow::create(target_.get(), ct::Rect(-h, -h, followWidth_, followHeight_)));
+    follow(target_.get());
     followsMouseNode_ = false;
 }
 
@@ -105,8 +118,9 @@ ct::Vec2 LevelCamera::withinView(ct::Vec2 target) const {
         return low > high ? (low + high) * 0.5f : std::clamp(v, low, high);
     };
     const float halfWidth = visible.width / 2 / zoom_, halfHeight = visible.height / 2 / zoom_;
-    return {clampAxis(target.x, -h + halfWidth, -h + followWidth_ - halfWidth),
-            clampAxis(target.y, -h + halfHeight, -h + followHeight_ - halfHeight)};
+    const ct::Rect view = bounds();
+    return {clampAxis(target.x, -h + halfWidth, view.maxX() - halfWidth),
+            clampAxis(target.y, -h + halfHeight, view.maxY() - halfHeight)};
 }
 
 void LevelCamera::touchBegan() {
@@ -171,16 +185,25 @@ void LevelCamera::stopLayer() {
 }
 
 void LevelCamera::widthChanged(float dx) {
-    if (!fixed_ || !layer_) return;
+    if (!layer_) return;
+    const ct::Size win = ct::Director::instance().winSize();
+    topBand_ = Gui::topLineDepth(win.width);
+    if (!fixed_) {
+        // The HUD's line changed its depth: a running follow keeps the new band above the room.
+        if (layer_->getActionByTag(kFollowTag)) {
+            layer_->stopActionByTag(kFollowTag);
+            follow(followsMouseNode_ ? mouseNode_.get() : target_.get());
+        }
+        return;
+    }
     const float h = float(halfTile_);
-    if (followWidth_ + h <= ct::Director::instance().winSize().width) {
+    if (followWidth_ + h <= win.width) {
         layer_->setPosition(layer_->position() + ct::Vec2{dx / 2, 0});
         return;
     }
     // The screen became too narrow for the room: from now on the view follows the mouse, at
     // 1:1, or the mouse could stand off the screen.
     fixed_ = false;
-    const ct::Size win = ct::Director::instance().winSize();
     fit_ =
         std::min({1.0f, win.width / (followWidth_ + h), (win.height - 2 * kHudBand) / (followHeight_ + h)});
     zoom_ = 1;

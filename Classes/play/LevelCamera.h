@@ -56,6 +56,10 @@ class LevelCamera {
     void widthChanged(float dx);
 
   private:
+    // Where the view may go: the room, and above it a band as deep as the HUD's top line, so
+    // a mouse in the room's top row stands clear of the HUD once the view is at the top.
+    ct::Rect bounds() const;
+    void follow(ct::Node* followed);
     void startFollow();
     void endOverview();
     void setZoom(float zoom);
@@ -69,6 +73,7 @@ class LevelCamera {
     ct::Vec2 panTouch_;
     float followWidth_ = 0, followHeight_ = 0;
     int halfTile_ = 0;
+    float topBand_ = 0;
     float fit_ = 1;  // the scale that shows the whole room
     float zoom_ = 1;
     bool overview_ = false;

@@ -1,7 +1,8 @@
 #pragma once
-// The start spotlight: the screen dimmed but for a clear spot around the mouse. The shade is
-// one picture of the screen's size, composed when the spot moves or the screen changes size,
-// and copied once a frame, instead of a spot and four translucent fills blended every frame.
+// The start spotlight: the screen dimmed but for a clear spot around the mouse. Two pictures
+// are made once for the screen's size, the spot at the screen's scale and a dim picture of the
+// screen's size; each frame the spot is copied where it stands and the dim picture's parts
+// around it, pixel for pixel, so a moving spot costs no more than a still one.
 // A node of its own, so whatever must show above it (the HUD) can be ordered over it.
 #include "engine/render/Texture.h"
 #include "engine/scene/Node.h"
@@ -21,12 +22,12 @@ class StartShade : public ct::Node {
     void draw(ct::Renderer& renderer, const ct::Affine& transform, std::uint8_t opacity) override;
 
   private:
-    // Draws the spot and the dimmed screen around it into `picture_`.
-    bool compose(ct::Renderer& renderer);
+    // Makes the spot and the dim picture for the screen's present size.
+    bool prepare(ct::Renderer& renderer);
 
-    ct::RefPtr<ct::Texture> picture_;
+    ct::RefPtr<ct::Texture> spot_;
+    ct::RefPtr<ct::Texture> dim_;
     ct::Vec2 centre_;
-    bool spot_ = false;
-    bool stale_ = true;
-    ct::Size composedFor_;  // the screen's pixels when last composed
+    bool hasSpot_ = false;
+    ct::Size preparedFor_;  // the screen's pixels the pictures were made for
 };

@@ -21,19 +21,30 @@ constexpr Tutorial::Hint kHints[] = {
     {1, 3, "0203", {"vase.png", "plant.png"}},
     {1, 4, "0204", {"time.png"}},
     {1, 5, "0205", {"R_Idle_04.png"}, 0.7f},
-    {1, 6, "0206"},
+    {1, 6, "0206", {"spikes3.png", "hole.png"}, 0.9f},
     {1, 7, "0207", {"pepper.png"}},
     {1, 8, "0208", {"B_Idle_04.png", "R_Idle_04.png"}, 0.7f},
     {1, 9, "0209"},
     // The first level of the house with each new thing on its floor says what it does, once.
-    {2, 1, "0220", {}, 1.3f, Second::None, nullptr, "HintHoney", Tutorial::kNeedsHoney},
+    {2, 1, "0220", {"honey.png"}, 1.0f, Second::None, nullptr, "HintHoney", Tutorial::kNeedsHoney},
+    {2,
+     5,
+     "0221",
+     {"TubeBlue_Up.png", "TubeYellow_Up.png"},
+     0.9f,
+     Second::None,
+     nullptr,
+     "HintTubes",
+     Tutorial::kNeedsTubeColours},
     {2, 7, "0222", {"dog.png"}, 1.3f, Second::None, nullptr, "HintDog", Items::kDog},
     {2, 8, "0223", {"hat.png"}, 1.3f, Second::None, nullptr, "HintHat", Items::kHat},
     {6, 0, "0224", {"Arrow_Right.png"}, 1.0f, Second::None, nullptr, "HintArrows", Items::kArrowRight},
 };
 
-constexpr float kBalloonMargin = 20;  // a narrow screen keeps this much room beside a balloon
-constexpr float kBalloonAside = 100;  // a hint with a second balloon stands this far off centre
+constexpr float kBalloonMargin = 20;    // a narrow screen keeps this much room beside a balloon
+constexpr float kBalloonAside = 100;    // a hint with a second balloon stands this far off centre
+constexpr float kMouseClearance = 40;   // a balloon keeps this far from the mouse's position
+constexpr float kCloseButtonRoom = 30;  // the close button stands out above a balloon's top edge
 
 // A balloon keeps its design size unless the screen is too narrow for it: then it shrinks to
 // fit, so that no word of the hint is cut off at the screen's edges.
@@ -134,8 +145,24 @@ ct::RefPtr<ct::Sprite> Tutorial::makeBalloon(ct::Vec2 at, const std::string& tex
     return balloon;
 }
 
+ct::Vec2 Tutorial::placeClearOf(ct::Size win, ct::Size size, ct::Vec2 avoid, float clearance) {
+    const float halfW = size.width / 2, halfH = size.height / 2;
+    const float cx = win.width / 2, cy = win.height / 2;
+    const float top = win.height - kCloseButtonRoom - halfH, bottom = kBalloonMargin + halfH;
+    const float left = kBalloonMargin + halfW, right = win.width - kBalloonMargin - halfW;
+    const ct::Vec2 places[] = {{cx, cy},    {cx, top},    {cx, bottom},   {left, cy},     {right, cy},
+                               {left, top}, {right, top}, {left, bottom}, {right, bottom}};
+    for (const ct::Vec2 at : places) {
+        const bool clear = avoid.x < at.x - halfW - clearance || avoid.x > at.x + halfW + clearance ||
+                           avoid.y < at.y - halfH - clearance || avoid.y > at.y + halfH + clearance;
+        if (clear) return at;
+    }
+    return {cx, cy};
+}
+
 void Tutorial::build(ct::Node& scene, int world, int level, const std::string& font, const Items* door,
-                     const std::vector<Items*>& items, Callbacks callbacks, const TiledMap* map) {
+                     const std::vector<Items*>& items, Callbacks callbacks, const TiledMap* map,
+                     const ct::Node* mouse) {
     const ct::Size win = ct::Director::instance().winSize();
     font_ = font;
     callbacks_ = std::move(callbacks);
@@ -153,6 +180,12 @@ void Tutorial::build(ct::Node& scene, int world, int level, const std::string& f
         return;
     }
     addPictures();
+    if (hint_->seenKey && mouse) {
+        const ct::Size panel = balloon_->contentSize();
+        const float scale = balloon_->scale();
+        balloon_->setPosition(placeClearOf(win, {panel.width * scale, panel.height * scale},
+                                           screenPositionOf(mouse), kMouseClearance));
+    }
     if (hint_->second == Second::None) return;
     // Two balloons side by side: both shrink together to fit.
     const float scale = balloonScale(balloon_->contentSize().width + 2 * kBalloonAside);

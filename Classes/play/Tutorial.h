@@ -57,9 +57,16 @@ class Tutorial {
         std::function<void()> secondClosed;  // the second balloon was closed
     };
     // Builds the balloons on `scene` (the first one is built in every level, and shown
-    // only when the level has a hint). `items` are the level's items, for the arrows.
+    // only when the level has a hint). `items` are the level's items, for the arrows. A
+    // once-only hint's balloon stands clear of `mouse` (the mouse's main node), so that the
+    // player sees where the mouse starts while reading it.
     void build(ct::Node& scene, int world, int level, const std::string& font, const Items* door,
-               const std::vector<Items*>& items, Callbacks callbacks, const TiledMap* map = nullptr);
+               const std::vector<Items*>& items, Callbacks callbacks, const TiledMap* map = nullptr,
+               const ct::Node* mouse = nullptr);
+    // Where a balloon of `size` (as shown) stands on a screen of `win` so that it keeps clear
+    // of the point `avoid` by `clearance`: the centre when that is clear, else the first clear
+    // place above, below, beside or in a corner; the centre when none is.
+    static ct::Vec2 placeClearOf(ct::Size win, ct::Size size, ct::Vec2 avoid, float clearance);
     // Whether the level (its items and map) holds what the hint is about.
     static bool holds(const Hint& hint, const std::vector<Items*>& items, const TiledMap* map);
 

@@ -346,6 +346,7 @@ def item_frames():
         picture("hat.png", "items.svg", "hat", (64, 60)),
         picture("hole.png", "items.svg", "hole", (80, 76), drop=False),
         picture("oil.png", "items.svg", "oil", (112, 80), drop=False),
+        picture("honey.png", "items.svg", "honey", (104, 84), drop=False),
     ]
     return out
 

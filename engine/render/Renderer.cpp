@@ -642,6 +642,15 @@ void Renderer::copyPixels(Texture& texture, int x, int y, std::uint8_t opacity, 
     SDL_RenderCopy(renderer_, texture.sdl(), nullptr, &dst);
 }
 
+void Renderer::copyPixelsPart(Texture& texture, int srcX, int srcY, int w, int h, int x, int y,
+                              std::uint8_t opacity) {
+    if (!texture.valid() || opacity == 0 || !texture.ready() || w <= 0 || h <= 0) return;
+    texture.setModulation({255, 255, 255}, opacity, true);
+    const SDL_Rect src{srcX, srcY, w, h}, dst{x, y, w, h};
+    ++drawCalls_;
+    SDL_RenderCopy(renderer_, texture.sdl(), &src, &dst);
+}
+
 void Renderer::fillQuad(Size size, const Affine& toDesign, Color4B color) {
     if (color.a == 0 || size.width <= 0 || size.height <= 0) return;
     const Affine m = projection_ * toDesign;

@@ -65,6 +65,10 @@ class Renderer {
     // blended at `opacity` (pictures composed at the target's own scale); `replace`: its pixels
     // replace the target's, unblended.
     void copyPixels(Texture& texture, int x, int y, std::uint8_t opacity = 255, bool replace = false);
+    // The w x h pixels of `texture` at (srcX, srcY) (as stored), blended at `opacity` with their
+    // top-left corner at pixel (x, y) of the current target.
+    void copyPixelsPart(Texture& texture, int srcX, int srcY, int w, int h, int x, int y,
+                        std::uint8_t opacity);
 
     // Limits drawing on the current target to `rect` (design units of the target), until
     // clearClip or a change of target.

@@ -484,12 +484,25 @@ Texture* Texture::orientedCopy(int ux, int uy, int vx, int vy) {
     return oriented_[index].get();
 }
 
+namespace {
+// Copies larger than this (pixels) are made only at a settled size.
+constexpr long kSettledPixels = 256L * 256L;
+}  // namespace
+
+bool Texture::Asked::settled(int w, int h) {
+    const bool same = w == width && h == height;
+    width = w, height = h;
+    return same;
+}
+
 Texture* Texture::scaledTurnedCopy(int quarterTurns, bool flipX, bool flipY, int width, int height) {
+    const bool settled = scaleAsked_.settled(width, height);
     for (const ScaledTurned& kept : scaledTurned_) {
         if (kept.turns == quarterTurns && kept.flipX == flipX && kept.flipY == flipY && kept.width == width &&
             kept.height == height)
             return kept.copy.get();
     }
+    if (!settled && long(width) * long(height) > kSettledPixels) return nullptr;
     // A few ways and sizes each (a character faces several ways, an item pulses through a
     // dozen sizes), up to 8 MiB of pixels; past that the
     // renderer turns it through its scratch pictures instead.
@@ -537,8 +550,10 @@ void Texture::setUnmodulated() {
 }
 
 Texture* Texture::composedOnto(Color3B backdrop, int width, int height) {
+    const bool settled = composeAsked_.settled(width, height);
     if (composed_ && composedOn_ == backdrop && composed_->width() == width && composed_->height() == height)
         return composed_.get();
+    if (!settled && long(width) * long(height) > kSettledPixels) return nullptr;
     composed_ = nullptr;
     Renderer* renderer = Renderer::current();
     if (!renderer || width <= 0 || height <= 0) return nullptr;

@@ -206,6 +206,14 @@ class Texture : public Ref {
         RefPtr<Texture> copy;
     };
     std::vector<ScaledTurned> scaledTurned_;
+    // The size a composed or a scaled copy was last asked for: a large copy is made only at a
+    // size asked for twice running (a view that zooms asks for a new one every frame, and a
+    // copy made for each costs far more than drawing the picture the ordinary way).
+    struct Asked {
+        int width = 0, height = 0;
+        bool settled(int w, int h);
+    };
+    Asked composeAsked_, scaleAsked_;
     struct Upright {
         Rect rect;
         RefPtr<Texture> copy;
