@@ -8,10 +8,10 @@
 //   auto sight = SightLayer::create(map, roomSprite, {cats...});
 //   gameLayer->addChild(sight, <the room's z-order>, SightLayer::kTag);  // just above the room
 //   sight->setVisible(<the "Sight" setting>);
-// The lit floor is three copies of the room picture made once here; each frame the layer
-// brings the areas up to date (the line of sight only when a cat changes cell) and copies
-// the lit parts that are on screen. Nothing is allocated per frame once it runs.
-#include <array>
+// The lit floor is one copy of the room picture made once here, with the mood of an alarmed
+// or chasing cat laid over it as a translucent fill; each frame the layer brings the areas up
+// to date (the line of sight only when a cat changes cell) and draws the lit parts that are
+// on screen. Nothing is allocated per frame once it runs.
 #include <memory>
 #include <vector>
 
@@ -58,6 +58,6 @@ class SightLayer : public ct::Node {
     };
     std::vector<Watcher> cats_;
     ct::RefPtr<ct::Sprite> room_;
-    std::array<ct::RefPtr<ct::Texture>, 3> lit_;  // calm, alarmed, chasing
-    std::vector<ct::Rect> parts_;                 // this frame's parts, in picture units
+    ct::RefPtr<ct::Texture> lit_;  // the room lit
+    std::vector<ct::Rect> parts_;  // this frame's parts
 };

@@ -197,29 +197,35 @@ void MenuScene::buildHome() {
     bullseye = frameSprite("Bulleye.png");
     bullseye->setPosition(490, 375);
     stage()->addChild(bullseye, kZHome);
+    homeDecor_.push_back(bullseye);
     wander(bullseye.get(), {490, 375}, 30, 3.0);
 
     ct::RefPtr<ct::Sprite> dirty = frameSprite("Dirty.png");
     dirty->setPosition(w / 2, win_.height / 2);
     stage()->addChild(dirty, kZHome);
+    homeDecor_.push_back(dirty);
 
     ct::RefPtr<ct::Sprite> mouse = frameSprite("Menu_Pemmet_01.png");
     mouse->setPosition(280, 330);
     if (ct::RefPtr<ct::Action> a = loopFrames("Menu_Pemmet", 0.25f)) mouse->runAction(a);
     stage()->addChild(mouse, kZHome);
+    homeDecor_.push_back(mouse);
     ct::RefPtr<ct::Sprite> cat = frameSprite("Menu_Roskar_01.png");
     cat->setPosition(570, 400);
     if (ct::RefPtr<ct::Action> a = loopFrames("Menu_Roskar", 0.2f)) cat->runAction(a);
     stage()->addChild(cat, kZHome);
+    homeDecor_.push_back(cat);
 
     ct::RefPtr<ct::Sprite> names = frameSprite("Title_Roskar&Pemmet.png");
     names->setPosition(300, 530);
     names->runAction(bob());
     stage()->addChild(names, kZHome);
+    homeDecor_.push_back(names);
     ct::RefPtr<ct::Sprite> title = frameSprite("Title_Crumbtrail.png");
     title->setPosition(300, 450);
     title->runAction(bob());
     stage()->addChild(title, kZHome);
+    homeDecor_.push_back(title);
 
     ct::RefPtr<ct::MenuItem> play = button("Key_Play.png", "play", [this](ct::MenuItem*) { gotoGame(); });
     ct::RefPtr<ct::Label> playText = label(LocalizedString("0010"), 48);
@@ -481,9 +487,15 @@ void MenuScene::buildWorldMap() {
     worldMenu->addItem(planBack.get());
 }
 
+void MenuScene::setCovered(ct::Node* node, bool covered) {
+    // Its actions keep running (the random wanders draw the same numbers either way).
+    node->setVisible(!covered);
+}
+
 void MenuScene::gotoGame() {
     menuState = kWorldMap;
     mainMenu->setEnabled(false);
+    for (const auto& decor : homeDecor_) setCovered(decor.get(), true);
     worldBackdrop->setVisible(true);
     worldMap->setVisible(true);
     levelGrid->setVisible(true);
@@ -493,6 +505,7 @@ void MenuScene::gotoGame() {
 void MenuScene::CloseWorld() {
     menuState = kHome;
     mainMenu->setEnabled(true);
+    for (const auto& decor : homeDecor_) setCovered(decor.get(), false);
     worldBackdrop->setVisible(false);
     worldMap->setVisible(false);
     levelGrid->setVisible(false);

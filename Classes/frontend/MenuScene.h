@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Classes/frontend/FittedStage.h"
 #include "Classes/level/GameConstants.h"
@@ -149,9 +150,13 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     ct::Vec2 gridParked() const;
     ct::Node* stage() const { return stage_.node(); }
     void fitScreen(ct::Size visible);
+    // The home's pictures lie wholly under the house plan's backdrop: hidden while it is up, as
+    // moving under a picture they would have the screen drawn in full every frame.
+    static void setCovered(ct::Node* node, bool covered);
 
     ct::Size win_;  // the design size: everything is laid out on the stage in design units
     FittedStage stage_;
     ct::RefPtr<ct::Node> loadingShow_;
+    std::vector<ct::RefPtr<ct::Node>> homeDecor_;  // the home's pictures, under the plan's backdrop
     bool leaving_ = false;  // a level or the help has been asked for: the scene is going
 };

@@ -630,6 +630,30 @@ void Renderer::drawParts(Texture& texture, std::span<const Rect> parts, const Af
     }
 }
 
+void Renderer::fillParts(std::span<const Rect> parts, const Affine& toDesign, Color4B color) {
+    if (parts.empty() || color.a == 0) return;
+    const Affine m = projection_ * toDesign;
+    if (std::fabs(m.b) >= kEpsilon || std::fabs(m.c) >= kEpsilon) return;
+    int tw = 0, th = 0;
+    targetSize(tw, th);
+    fillRects_.clear();
+    for (const Rect& part : parts) {
+        const float ax = m.a * part.origin.x + m.tx, bx = m.a * part.maxX() + m.tx;
+        const float ay = m.d * part.origin.y + m.ty, by = m.d * part.maxY() + m.ty;
+        const float px0 = std::fmin(ax, bx), px1 = std::fmax(ax, bx);
+        const float py0 = std::fmin(ay, by), py1 = std::fmax(ay, by);
+        if (!inPixelRange(px0, py0, px1 - px0, py1 - py0)) continue;
+        const int x0 = std::max(0, int(std::lround(px0))), x1 = std::min(tw, int(std::lround(px1)));
+        const int y0 = std::max(0, int(std::lround(py0))), y1 = std::min(th, int(std::lround(py1)));
+        if (x1 <= x0 || y1 <= y0) continue;
+        fillRects_.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    if (fillRects_.empty()) return;
+    ++drawCalls_;
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRects(renderer_, fillRects_.data(), int(fillRects_.size()));
+}
+
 void Renderer::copyPixels(Texture& texture, int x, int y, std::uint8_t opacity, bool replace) {
     if (!texture.valid() || opacity == 0 || !texture.ready()) return;
     if (replace) {
