@@ -93,7 +93,7 @@ bool GameScene::setUpLevel() {
     touches.onTouchBegan = [this](const ct::Touch& t) { return input_.onTouchBegan(t); };
     touches.onTouchMoved = [this](const ct::Touch& t) { input_.onTouchMoved(t); };
     touches.onTouchEnded = [this](const ct::Touch& t) { input_.onTouchEnded(t); };
-    touches.onZoom = [this](float factor) { camera_.zoomBy(factor); };
+    touches.onZoom = [this](float factor, ct::Vec2 about) { camera_.zoomBy(factor, about); };
     ct::Director::instance().eventDispatcher().addTouchListener(this, std::move(touches));
 
     if (!map.door || !map.mouseStart || map.tileSize <= 0) {
@@ -340,8 +340,8 @@ void GameScene::placeMarkers() {
     cast_.forEachCat([&](Cat& cat) {
         const CatMarkers::Marker& slot = markerSlots_[i++];
         if (!cat.calmIcon || !cat.chaseIcon) return;
-        ct::Sprite* shown = cat.chasing ? cat.chaseIcon.get() : cat.calmIcon.get();
-        ct::Sprite* other = cat.chasing ? cat.calmIcon.get() : cat.chaseIcon.get();
+        ct::Sprite* shown = cat.chasing() ? cat.chaseIcon.get() : cat.calmIcon.get();
+        ct::Sprite* other = cat.chasing() ? cat.calmIcon.get() : cat.chaseIcon.get();
         other->setVisible(false);
         shown->setVisible(slot.shown && cat.sprite);
         if (!slot.shown) return;
