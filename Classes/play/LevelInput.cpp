@@ -15,7 +15,7 @@ void LevelInput::listen(ct::Node& owner) {
     touches.onTouchBegan = [this](const ct::Touch& t) { return onTouchBegan(t); };
     touches.onTouchMoved = [this](const ct::Touch& t) { onTouchMoved(t); };
     touches.onTouchEnded = [this](const ct::Touch& t) { onTouchEnded(t); };
-    touches.onZoom = [this](float factor) { camera_.zoomBy(factor); };
+    touches.onZoom = [this](float factor, ct::Vec2 about) { camera_.zoomBy(factor, about); };
     ct::Director::instance().eventDispatcher().addTouchListener(&owner, std::move(touches));
 }
 
