@@ -26,8 +26,8 @@ constexpr ct::Color4B kChasing{230, 30, 20, 102};
 
 SightLayer::Look SightLayer::lookOf(const Cat& cat) {
     if (!cat.watching() || !cat.cone) return Look::None;
-    if (cat.chasing || cat.pouncing) return Look::Chasing;
-    if (cat.lookingAround) return Look::Alarmed;
+    if (cat.chasing()) return Look::Chasing;
+    if (cat.state() == Cat::State::LookAround) return Look::Alarmed;
     return Look::Calm;
 }
 

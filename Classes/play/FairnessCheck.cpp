@@ -212,8 +212,8 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events) const {
         std::size_t i = 0;
         eachCat([&](const Cat& cat) {
             if (chasing.size() <= i) chasing.push_back(0);
-            if (cat.chasing && !chasing[i]) ++figures.sightings;
-            chasing[i++] = cat.chasing ? 1 : 0;
+            if (cat.chasing() && !chasing[i]) ++figures.sightings;
+            chasing[i++] = cat.chasing() ? 1 : 0;
             // Hidden or riding a tube the mouse cannot be caught; anywhere else every cat
             // counts, asleep, stunned or crouching alike.
             if (mouse.hidden || mouse.inTube) return;

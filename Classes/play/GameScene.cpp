@@ -340,8 +340,8 @@ void GameScene::placeMarkers() {
     cast_.forEachCat([&](Cat& cat) {
         const CatMarkers::Marker& slot = markerSlots_[i++];
         if (!cat.calmIcon || !cat.chaseIcon) return;
-        ct::Sprite* shown = cat.chasing ? cat.chaseIcon.get() : cat.calmIcon.get();
-        ct::Sprite* other = cat.chasing ? cat.calmIcon.get() : cat.chaseIcon.get();
+        ct::Sprite* shown = cat.chasing() ? cat.chaseIcon.get() : cat.calmIcon.get();
+        ct::Sprite* other = cat.chasing() ? cat.calmIcon.get() : cat.chaseIcon.get();
         other->setVisible(false);
         shown->setVisible(slot.shown && cat.sprite);
         if (!slot.shown) return;
