@@ -93,7 +93,7 @@ bool GameScene::setUpLevel() {
     touches.onTouchBegan = [this](const ct::Touch& t) { return input_.onTouchBegan(t); };
     touches.onTouchMoved = [this](const ct::Touch& t) { input_.onTouchMoved(t); };
     touches.onTouchEnded = [this](const ct::Touch& t) { input_.onTouchEnded(t); };
-    touches.onZoom = [this](float factor) { camera_.zoomBy(factor); };
+    touches.onZoom = [this](float factor, ct::Vec2 about) { camera_.zoomBy(factor, about); };
     ct::Director::instance().eventDispatcher().addTouchListener(this, std::move(touches));
 
     if (!map.door || !map.mouseStart || map.tileSize <= 0) {
