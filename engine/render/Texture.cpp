@@ -10,8 +10,8 @@
 #include "engine/render/Renderer.h"
 
 #include <cstring>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ct {
