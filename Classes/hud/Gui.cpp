@@ -248,8 +248,11 @@ float Gui::overlayScale() const {
 
 void Gui::scheduleTick() {
     if (!timerLabel) return;
-    timerLabel->runAction(
-        ct::sequence(ct::DelayTime::create(kTick), ct::CallFunc::create([this] { UpdateTime(); })));
+    ct::RefPtr<ct::Action>& tick = ticks_[nextTick_];
+    nextTick_ = 1 - nextTick_;
+    if (!tick)
+        tick = ct::sequence(ct::DelayTime::create(kTick), ct::CallFunc::create([this] { UpdateTime(); }));
+    timerLabel->runAction(tick);
 }
 
 void Gui::startBlink() {

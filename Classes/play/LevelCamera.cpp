@@ -163,8 +163,14 @@ void LevelCamera::backToMouse() {
 
 void LevelCamera::FollowMouse() {
     if (fixed_) return;
-    target_->runAction(ct::sequence(ct::MoveTo::create(kHop, mousePosition_()),
-                                    ct::CallFunc::create([this] { FollowMouse(); })));
+    FollowHop& next = follow_[nextFollow_];
+    nextFollow_ = 1 - nextFollow_;
+    if (!next.hop) {
+        next.move = ct::MoveTo::create(kHop, {});
+        next.hop = ct::sequence(next.move, ct::CallFunc::create([this] { FollowMouse(); }));
+    }
+    next.move->setEnd(mousePosition_());
+    target_->runAction(next.hop);
 }
 
 void LevelCamera::showDoor(ct::Vec2 door) {

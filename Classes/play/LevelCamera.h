@@ -6,6 +6,7 @@
 // room and 1:1.
 #include <functional>
 
+#include "engine/actions/Action.h"
 #include "engine/scene/Node.h"
 
 class LevelCamera {
@@ -70,6 +71,14 @@ class LevelCamera {
     ct::RefPtr<ct::Node> target_;  // null for a fixed room
     ct::RefPtr<ct::Node> mouseNode_;
     ct::RefPtr<ct::Action> overviewShow_;
+    // The follow's hop to the mouse and the call that starts the next: two kept in turn, so
+    // that following costs no allocation (a hop's own call starts the other one).
+    struct FollowHop {
+        ct::RefPtr<ct::MoveTo> move;
+        ct::RefPtr<ct::Action> hop;
+    };
+    FollowHop follow_[2];
+    int nextFollow_ = 0;
     std::function<ct::Vec2()> mousePosition_;
     ct::Vec2 panTouch_;
     float followWidth_ = 0, followHeight_ = 0;
