@@ -226,6 +226,10 @@ void MenuScene::buildHome() {
     title->runAction(bob());
     stage()->addChild(title, kZHome);
     homeDecor_.push_back(title);
+    home.names = names;
+    home.title = title;
+    home.mouse = mouse;
+    home.cat = cat;
 
     ct::RefPtr<ct::MenuItem> play = button("Key_Play.png", "play", [this](ct::MenuItem*) { gotoGame(); });
     ct::RefPtr<ct::Label> playText = label(LocalizedString("0010"), 48);
@@ -239,6 +243,10 @@ void MenuScene::buildHome() {
     options->setPosition(w / 2 + 250, 70);
     ct::RefPtr<ct::MenuItem> exit = button("Key_Exit.png", "exit", [this](ct::MenuItem*) { openExit(); });
     exit->setPosition(w / 2 - 250, 70);
+    home.play = play;
+    home.help = help;
+    home.options = options;
+    home.exit = exit;
     mainMenu = ct::Menu::create({play.get(), help.get(), options.get(), exit.get()});
     mainMenu->setPosition(0, 0);
     mainMenu->setKeyboardFocus(true);
@@ -494,6 +502,7 @@ void MenuScene::setCovered(ct::Node* node, bool covered) {
 
 void MenuScene::gotoGame() {
     menuState = kWorldMap;
+    fitScreen(ct::Director::instance().visibleSize());
     mainMenu->setEnabled(false);
     for (const auto& decor : homeDecor_) setCovered(decor.get(), true);
     worldBackdrop->setVisible(true);
@@ -504,6 +513,7 @@ void MenuScene::gotoGame() {
 
 void MenuScene::CloseWorld() {
     menuState = kHome;
+    fitScreen(ct::Director::instance().visibleSize());
     mainMenu->setEnabled(true);
     for (const auto& decor : homeDecor_) setCovered(decor.get(), false);
     worldBackdrop->setVisible(false);
@@ -814,8 +824,54 @@ ct::Vec2 MenuScene::gridParked() const {
     return {std::max(2 * win_.width, fit.toDesign({2 * fit.visible.width, 0}).x), win_.height / 2};
 }
 
+namespace {
+// The home screen in a window narrower than the design: the part of it that holds the title,
+// the characters and the buttons, as it stands wide, and as it is laid out upright (stacked:
+// title, characters, Play, the round buttons; the panels fit its width).
+constexpr float kHomeLeft = 30, kHomeWidth = 780;
+constexpr float kUprightLeft = 180, kUprightWidth = 600;
+constexpr float kUprightBelow = 0.8f;  // a window this much higher than wide is upright
+}  // namespace
+
+void MenuScene::layOutHome(bool upright) {
+    if (!home.names) return;
+    struct Place {
+        ct::Node* node;
+        ct::Vec2 wide, high;
+        float highScale;
+    };
+    const float w = win_.width;
+    const Place places[] = {
+        {home.names.get(), {300, 530}, {w / 2, 590}, 1},
+        {home.title.get(), {300, 450}, {w / 2, 515}, 1},
+        {home.mouse.get(), {280, 330}, {w / 2 - 110, 315}, 0.8f},
+        {home.cat.get(), {570, 400}, {w / 2 + 95, 345}, 0.8f},
+        {home.play.get(), {w / 2, 200}, {w / 2, 170}, 1},
+        {home.exit.get(), {w / 2 - 250, 70}, {w / 2 - 150, 65}, 1},
+        {home.help.get(), {w / 2, 70}, {w / 2, 65}, 1},
+        {home.options.get(), {w / 2 + 250, 70}, {w / 2 + 150, 65}, 1},
+    };
+    if (upright == homeUpright_) return;
+    for (const Place& p : places) {
+        // The titles bob from where they stand: each keeps its offset from its place.
+        const ct::Vec2 from = upright ? p.wide : p.high, to = upright ? p.high : p.wide;
+        p.node->setPosition(p.node->position() - from + to);
+        p.node->setScale(upright ? p.highScale : 1);
+    }
+    homeUpright_ = upright;
+}
+
 void MenuScene::fitScreen(ct::Size visible) {
-    stage_.fit(visible);
+    const bool atHome = menuState == kHome || menuState == kExitDialog || menuState == kOptions;
+    const bool upright = visible.width < visible.height * kUprightBelow;
+    layOutHome(atHome && upright);
+    if (!atHome) {
+        stage_.fit(visible);
+    } else if (upright) {
+        stage_.fit(visible, kUprightLeft, kUprightWidth);
+    } else {
+        stage_.fit(visible, kHomeLeft, kHomeWidth);
+    }
     const ScreenFit& fit = stage_.screen();
     if (loadingShow_) loadingShow_->setPosition(ct::Vec2{} - loadingLayer->position());
     if (worldBackdrop) {

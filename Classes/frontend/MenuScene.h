@@ -101,6 +101,10 @@ class MenuScene : public ct::Layer, public ReplayTarget {
 
     ct::RefPtr<ct::Sprite> bullseye;
     ct::RefPtr<ct::Menu> mainMenu;
+    // The home screen's title, characters and buttons: laid out again for an upright window.
+    struct HomeParts {
+        ct::RefPtr<ct::Node> names, title, mouse, cat, play, help, options, exit;
+    } home;
     ct::RefPtr<ct::Sprite> optionsPanel;
     ct::RefPtr<ct::Menu> optionsMenu;
     ct::RefPtr<ct::Sprite> exitPanel;
@@ -150,6 +154,9 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     ct::Vec2 gridParked() const;
     ct::Node* stage() const { return stage_.node(); }
     void fitScreen(ct::Size visible);
+    // The home screen's parts where an upright window (or a wide one) wants them.
+    void layOutHome(bool upright);
+    bool homeUpright_ = false;
     // The home's pictures lie wholly under the house plan's backdrop: hidden while it is up, as
     // moving under a picture they would have the screen drawn in full every frame.
     static void setCovered(ct::Node* node, bool covered);
