@@ -137,6 +137,7 @@ int Actor::directionOf(float angle) {
     if (a > 360) a -= 360;
     a -= static_cast<double>(22.4f);
     if (a < 0) a += 360;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): a >= 0 here, and replays rely on this rounding
     int d = static_cast<int>(a / 45 + 0.5);
     if (d >= 8) d = 0;
     return d;

@@ -427,7 +427,7 @@ void Cat::Rebreath() {
 
 ct::Action* Cat::breathAction() {
     if (!breathAction_) {
-        breathAction_ = ct::sequence(ct::DelayTime::create(kBreathSeconds),
+        breathAction_ = ct::sequence(ct::DelayTime::create(static_cast<double>(kBreathSeconds)),
                                      ct::CallFunc::create([this] { LookAroundLeft(); }));
     }
     return breathAction_.get();
@@ -447,13 +447,13 @@ ct::Action* Cat::lookAction(bool right, int direction) {
     }
     ct::RefPtr<ct::Action> then = right ? ct::CallFunc::create([this] { ComeBackToRoute(); })
                                         : ct::CallFunc::create([this] { LookAroundRight(); });
-    slot = ct::sequence(look, ct::DelayTime::create(kLookSeconds), then);
+    slot = ct::sequence(look, ct::DelayTime::create(static_cast<double>(kLookSeconds)), then);
     return slot.get();
 }
 
 ct::Action* Cat::catchAction() {
     if (!catchAction_) {
-        catchAction_ = ct::sequence(ct::DelayTime::create(kCatchSeconds),
+        catchAction_ = ct::sequence(ct::DelayTime::create(static_cast<double>(kCatchSeconds)),
                                     ct::CallFunc::create([this] { mouseIsDeath(); }));
     }
     return catchAction_.get();
@@ -465,10 +465,10 @@ ct::Action* Cat::stunAction(float seconds) {
     }
     Stun& slot = stunActions_[0].seconds < 0 ? stunActions_[0] : stunActions_[1];
     slot.seconds = seconds;
-    slot.action =
-        ct::sequence(ct::DelayTime::create(kStunHitSeconds), ct::CallFunc::create([this] { StunnedAnim(); }),
-                     ct::DelayTime::create(static_cast<double>(seconds)),
-                     ct::CallFunc::create([this] { LookAroundLeft(); }));
+    slot.action = ct::sequence(ct::DelayTime::create(static_cast<double>(kStunHitSeconds)),
+                               ct::CallFunc::create([this] { StunnedAnim(); }),
+                               ct::DelayTime::create(static_cast<double>(seconds)),
+                               ct::CallFunc::create([this] { LookAroundLeft(); }));
     return slot.action.get();
 }
 
@@ -787,6 +787,7 @@ void Cat::getAllTileInRadius(float x, float y, float r, std::vector<ct::Vec2>& o
 }
 
 bool Cat::intersects(ct::Vec2 c, float r, ct::Vec2 q, int size) {
+    // NOLINTNEXTLINE(bugprone-integer-division): whole units, as cells are placed
     const float h = static_cast<float>(size / 2);
     const float dx = std::fabs(c.x - q.x);
     const float dy = std::fabs(c.y - q.y);

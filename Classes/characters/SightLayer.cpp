@@ -32,13 +32,13 @@ SightLayer::Look SightLayer::lookOf(const Cat& cat) {
 }
 
 ct::RefPtr<SightLayer> SightLayer::create(const TiledMap& map, ct::Sprite* room,
-                                          std::vector<const Cat*> cats) {
+                                          const std::vector<const Cat*>& cats) {
     ct::RefPtr<SightLayer> layer(new SightLayer());
-    if (!layer->init(map, room, std::move(cats))) return nullptr;
+    if (!layer->init(map, room, cats)) return nullptr;
     return layer;
 }
 
-bool SightLayer::init(const TiledMap& map, ct::Sprite* room, std::vector<const Cat*> cats) {
+bool SightLayer::init(const TiledMap& map, ct::Sprite* room, const std::vector<const Cat*>& cats) {
     ct::Texture* picture = room ? room->texture() : nullptr;
     if (!picture || !picture->valid()) {
         ct::logf("VELL the cats' sight is not shown: the room has no picture");

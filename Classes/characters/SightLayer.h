@@ -34,7 +34,8 @@ class SightLayer : public ct::Node {
 
     // `room` is the level's room sprite, placed in the same parent as the cats. Null when
     // the room has no picture to light.
-    static ct::RefPtr<SightLayer> create(const TiledMap& map, ct::Sprite* room, std::vector<const Cat*> cats);
+    static ct::RefPtr<SightLayer> create(const TiledMap& map, ct::Sprite* room,
+                                         const std::vector<const Cat*>& cats);
 
     // Brings every area up to date with its cat (draw does this itself, for the cats that
     // can see anything on screen; the others' areas are left empty until they can).
@@ -49,7 +50,7 @@ class SightLayer : public ct::Node {
 
   private:
     SightLayer() = default;
-    bool init(const TiledMap& map, ct::Sprite* room, std::vector<const Cat*> cats);
+    bool init(const TiledMap& map, ct::Sprite* room, const std::vector<const Cat*>& cats);
 
     struct Watcher {
         const Cat* cat;

@@ -559,7 +559,8 @@ void MenuScene::gotoSubMenu(int world) {
     for (int level = 0; level < kLevels; ++level) {
         const int earned = std::min(Progress::stars(world, level), 3);
         for (int i = 0; i < 3; ++i) {
-            ct::Sprite* star = levelStars[static_cast<std::size_t>(level * 3 + i)].get();
+            ct::Sprite* star =
+                levelStars[static_cast<std::size_t>(level) * 3 + static_cast<std::size_t>(i)].get();
             star->stopAllActions();
             star->setOpacity(255);
             star->setVisible(i < earned);
@@ -581,7 +582,7 @@ void MenuScene::buildLevelGrid() {
             star->setPosition(kStarBase[level] + kStarOffsets[i]);
             star->setVisible(false);
             levelGrid->addChild(star, 1);
-            levelStars[static_cast<std::size_t>(level * 3 + i)] = star;
+            levelStars[static_cast<std::size_t>(level) * 3 + static_cast<std::size_t>(i)] = star;
         }
     }
 
@@ -794,7 +795,8 @@ void MenuScene::presentWin() {
                 const bool announce = world <= 3 && !Progress::nextWorldUnlockedShown(world) &&
                                       Progress::worldLock(world + 1) != Progress::kWorldLocked;
                 for (int i = 0; i < stars; ++i) {
-                    ct::Sprite* star = levelStars[static_cast<std::size_t>(level * 3 + i)].get();
+                    ct::Sprite* star =
+                        levelStars[static_cast<std::size_t>(level) * 3 + static_cast<std::size_t>(i)].get();
                     star->setOpacity(0);
                     star->runAction(
                         ct::sequence(ct::DelayTime::create(1.4 + 0.7 * i), ct::FadeIn::create(0.7)));

@@ -11,7 +11,7 @@ void CatIndicators::build(LevelCast& cast, ct::Node& gameLayer, ct::Sprite* room
     std::vector<const Cat*> all;
     cast.forEachCat([&](Cat& cat) { all.push_back(&cat); });
     slots_.reserve(all.size());  // placed every frame without allocating
-    ct::RefPtr<SightLayer> sight = SightLayer::create(cast.map(), room, std::move(all));
+    ct::RefPtr<SightLayer> sight = SightLayer::create(cast.map(), room, all);
     if (!sight) return;
     gameLayer.addChild(sight, z, SightLayer::kTag);
     sight->setVisible(Progress::sightOn());

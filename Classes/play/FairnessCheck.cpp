@@ -42,7 +42,8 @@ bool isStrokePoint(const ReplayEvent& e) {
 
 // Seeds of this check: one stream per level, way and run.
 std::uint64_t seedOf(int world, int level, int way, int run) {
-    const std::uint64_t which = static_cast<std::uint64_t>(((world * 16 + level) * 16 + way) * 256 + run);
+    const int index = ((world * 16 + level) * 16 + way) * 256 + run;
+    const auto which = static_cast<std::uint64_t>(index);
     SplitMix mix{std::uint64_t{0xC0FFEE2400000000} ^ which};
     return mix.next();
 }

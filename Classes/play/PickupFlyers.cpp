@@ -25,6 +25,7 @@ void PickupFlyers::cheeseTaken(ct::Vec2 from, int bigCheeseTotal) {
     cheese_->stopAllActions();
     cheese_->setPosition(from);
     cheese_->runAction(ct::FadeIn::create(0));
+    // NOLINTNEXTLINE(bugprone-integer-division): the slots go in pairs
     const float x = cheese_->contentSize().width * 0.25f * float(bigCheeseTotal / 2) + 50;
     cheese_->runAction(ct::MoveTo::create(1.0, {x, win.height - 40}));
     cheese_->runAction(ct::sequence(ct::DelayTime::create(0.7), ct::FadeOut::create(0.3)));

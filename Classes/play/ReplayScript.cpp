@@ -194,7 +194,11 @@ std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std
             continue;
         }
         auto bad = [&](const std::string& reason) {
-            error = name + ":" + std::to_string(lineNumber) + ": " + reason;
+            error = name;
+            error += ":";
+            error += std::to_string(lineNumber);
+            error += ": ";
+            error += reason;
             return std::nullopt;
         };
         ReplayEvent e;
