@@ -152,7 +152,7 @@ void CatsFrame(benchmark::State& state) {
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         timed += took;
         mostSearch = std::max(mostSearch, level.searchSeconds - searchedBefore);
-        for (const auto& cat : level.cats) chasingFrames += cat->chasing;
+        for (const auto& cat : level.cats) chasingFrames += cat->chasing();
         if (level.mouse->isCaught || level.mouse->dying || level.mouse->outOfPlay) {
             state.PauseTiming();
             const long a = bench::allocationCount();

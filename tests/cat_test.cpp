@@ -162,7 +162,7 @@ TEST_F(CatTest, AtAForkEachOtherLinkIsEquallyLikely) {
         cat.currentWaypoint = fork;
         cat.previousWaypoint = map_->waypoints[0];  // (3, 5)
         cat.path.clear();
-        cat.pouncing = cat.chasing = cat.pounceInFlight = false;
+        cat.putInState(Cat::State::Patrol);
         ASSERT_TRUE(cat.arrivalStep());
         ++picks[cat.currentWaypoint->id];
         ASSERT_EQ(*cat.target, cat.currentWaypoint->position);
@@ -212,11 +212,11 @@ TEST_F(CatTest, CatchingBreathThenLookingLeftAndRightThenBackToTheRouteBySearch)
     EXPECT_EQ(cat.state(), Cat::State::Breath);
 
     step(seconds(1.95f));
-    EXPECT_TRUE(cat.catchingBreath) << "2 s of breath";
+    EXPECT_EQ(cat.state(), Cat::State::Breath) << "2 s of breath";
     EXPECT_EQ(cat.getPosition(), restingAt);
     step(seconds(0.1f));
-    EXPECT_TRUE(cat.lookingAround) << "then the look to the left";
-    EXPECT_FALSE(cat.catchingBreath);
+    EXPECT_EQ(cat.state(), Cat::State::LookAround) << "then the look to the left";
+    EXPECT_NE(cat.state(), Cat::State::Breath);
     ASSERT_TRUE(cat.cone);
     ConeView probe(nullptr);
     probe.angleIsChanged(0);  // facing 90 - 90: up
@@ -232,7 +232,7 @@ TEST_F(CatTest, CatchingBreathThenLookingLeftAndRightThenBackToTheRouteBySearch)
     EXPECT_EQ(cat.getPosition(), restingAt);
 
     step(seconds(2.4f));
-    EXPECT_FALSE(cat.lookingAround) << "about 6.8 s of stillness in all";
+    EXPECT_NE(cat.state(), Cat::State::LookAround) << "about 6.8 s of stillness in all";
     EXPECT_GT(cat.searchCount, searches) << "the way back is searched";
     step(10);
     EXPECT_NE(cat.getPosition(), restingAt) << "walking back to the route";
@@ -251,7 +251,7 @@ TEST_F(CatTest, AChaseSearchesAgainOnlyWhenTheMouseChangesCellAndEndsWhenItHides
     Cat& cat = addCat(Cat::kBlack, {1, 2});
     cat.chaseSpeed = 20;  // slow, so the mouse stays out of pouncing reach
     Mouse& mouse = addMouse(point({10, 2}) + ct::Vec2{5, 5});
-    ASSERT_GT(stepUntil([&] { return cat.chasing; }, 30), 0) << "the cat sees the mouse down the corridor";
+    ASSERT_GT(stepUntil([&] { return cat.chasing(); }, 30), 0) << "the cat sees the mouse down the corridor";
     EXPECT_EQ(played("alarm.wav"), 1);
     EXPECT_EQ(mouse.chaser(), cat.id());
     const std::uint64_t first = cat.searchCount;
@@ -272,12 +272,12 @@ TEST_F(CatTest, AChaseSearchesAgainOnlyWhenTheMouseChangesCellAndEndsWhenItHides
     }
     EXPECT_EQ(cat.searchCount, first + 4);
     EXPECT_EQ(played("alarm.wav"), 1) << "the alarm sounds when the chase starts, not at every sighting";
-    EXPECT_TRUE(cat.chasing);
+    EXPECT_TRUE(cat.chasing());
 
     mouse.hidden = true;
     step();
-    EXPECT_FALSE(cat.chasing) << "a hidden mouse ends the chase";
-    EXPECT_TRUE(cat.catchingBreath);
+    EXPECT_FALSE(cat.chasing()) << "a hidden mouse ends the chase";
+    EXPECT_EQ(cat.state(), Cat::State::Breath);
     EXPECT_EQ(mouse.chaser(), 0u);
 }
 
@@ -285,14 +285,14 @@ TEST_F(CatTest, AMouseOutOfSightIsChasedToTheLastCellSearchedThenTheCatRests) {
     load(kCorridor, {{{1, 2}, {12, 2}}});
     Cat& cat = addCat(Cat::kBlack, {1, 2});
     Mouse& mouse = addMouse(point({8, 2}));
-    ASSERT_GT(stepUntil([&] { return cat.chasing; }, 30), 0);
+    ASSERT_GT(stepUntil([&] { return cat.chasing(); }, 30), 0);
     putMouse(point({1, 1}));  // behind the cat, out of its cone
     const std::uint64_t searches = cat.searchCount;
-    const int rested = stepUntil([&] { return cat.catchingBreath; }, seconds(5));
+    const int rested = stepUntil([&] { return cat.state() == Cat::State::Breath; }, seconds(5));
     ASSERT_GT(rested, 0) << "the chase ends where the path does";
     EXPECT_EQ(cat.getPosition(), point({8, 2})) << "at the mouse's last searched cell";
     EXPECT_EQ(cat.searchCount, searches) << "no search for a mouse it cannot see";
-    EXPECT_FALSE(cat.chasing);
+    EXPECT_FALSE(cat.chasing());
     EXPECT_EQ(mouse.chaser(), 0u);
 }
 
@@ -318,7 +318,7 @@ TEST_F(CatTest, TheMouseIsNotSeenWhenHiddenInATubeImmortalOrChasedByAnother) {
         Mouse& mouse = addMouse(point({8, 2}));
         c.set(mouse, other);
         step(10);
-        EXPECT_EQ(cat.chasing, c.seen) << c.what;
+        EXPECT_EQ(cat.chasing(), c.seen) << c.what;
         EXPECT_EQ(played("alarm.wav"), c.seen ? 1 : 0) << c.what;
         ct::Audio::instance().clearEvents();
     }
@@ -330,8 +330,8 @@ TEST_F(CatTest, TheFirstCatToSeeTheMouseChasesItAndTheOtherIgnoresIt) {
     Cat& second = addCat(Cat::kBlack, {1, 2});
     addMouse(point({8, 2}));
     step(5);
-    EXPECT_TRUE(first.chasing);
-    EXPECT_FALSE(second.chasing);
+    EXPECT_TRUE(first.chasing());
+    EXPECT_FALSE(second.chasing());
     EXPECT_EQ(mouse_->chaser(), first.id());
 }
 
@@ -356,7 +356,7 @@ TEST_F(CatTest, TheRobotKittenNoticesAtSeventyFourButNotSeventySixUnits) {
         cats_.clear();
         Cat& robot = addCat(Cat::kRobot, {3, 3});
         robot.turnCone(0);
-        robot.chasing = c.chasingBefore;
+        robot.putInState(c.chasingBefore ? Cat::State::Chase : Cat::State::Patrol);
         addMouse(robot.getPosition() + c.offset);
         step();
         const ct::Vec2 aim = robot.getPosition() + c.offset + ct::Vec2{0.5f, 0.5f};
@@ -365,7 +365,7 @@ TEST_F(CatTest, TheRobotKittenNoticesAtSeventyFourButNotSeventySixUnits) {
             EXPECT_EQ(*robot.chaseTargetTile,
                       (ct::Vec2{std::floor(aim.x / kTile + 0.5f), std::floor(aim.y / kTile + 0.5f)}))
                 << c.what << ": aims at the mouse's cell half a unit on";
-            EXPECT_FALSE(robot.pouncing) << c.what << ": a robot never pounces";
+            EXPECT_FALSE(robot.pouncing()) << c.what << ": a robot never pounces";
         }
         EXPECT_EQ(played("alarm.wav"), c.follows && !c.chasingBefore ? 1 : 0) << c.what;
         ct::Audio::instance().clearEvents();
@@ -385,14 +385,14 @@ TEST_F(CatTest, ASightingDuringTheLookAroundIsChasedToTheEnd) {
     cat.facingAngle = 180;     // the left look faces right, down the corridor
     cat.Rebreath();
     step(seconds(2.1f));
-    ASSERT_TRUE(cat.lookingAround);
+    ASSERT_EQ(cat.state(), Cat::State::LookAround);
     mouse.hidden = false;
     putMouse(point({11, 2}));
     step();
-    ASSERT_TRUE(cat.chasing);
+    ASSERT_TRUE(cat.chasing());
     step(seconds(5));
-    EXPECT_TRUE(cat.chasing) << "still after the mouse when the look would have ended";
-    EXPECT_FALSE(cat.lookingAround);
+    EXPECT_TRUE(cat.chasing()) << "still after the mouse when the look would have ended";
+    EXPECT_NE(cat.state(), Cat::State::LookAround);
 }
 
 // ---- pounce, stun, catch --------------------------------------------------------------------------
@@ -409,15 +409,15 @@ TEST_F(CatTest, APounceThatEndsOnAWallStunsWithTenStarsUntilItsTimeIsUp) {
     const ct::Vec2 start = cat.getPosition();
     Mouse& mouse = addMouse(start + ct::Vec2{0, 70});
     step();
-    ASSERT_TRUE(cat.pouncing) << "the mouse 70 ahead: a pounce";
-    EXPECT_TRUE(cat.pounceReady);
+    ASSERT_TRUE(cat.pouncing()) << "the mouse 70 ahead: a pounce";
+    EXPECT_TRUE(cat.crouching());
     EXPECT_EQ(*cat.target, (start + ct::Vec2{0, 140}));
     putMouse(point({5, 1}));  // the mouse steps aside; the leap goes on to its point
-    const int wait = stepUntil([&] { return !cat.pounceReady; }, 60);
+    const int wait = stepUntil([&] { return !cat.crouching(); }, 60);
     EXPECT_NEAR(wait, seconds(0.2f), 2) << "a little more than 0.2 s of waiting";
     EXPECT_TRUE(cat.shadow->isVisible());
 
-    const int flight = stepUntil([&] { return cat.stunned; }, 60);
+    const int flight = stepUntil([&] { return cat.state() == Cat::State::Stunned; }, 60);
     ASSERT_GT(flight, 0) << "the leap meets the wall";
     EXPECT_EQ(played("fall_bounce_1.mp3"), 1);
     EXPECT_EQ(cat.stunTile, (ct::Vec2{2, 2})) << "the cell before the wall, on the side it came from";
@@ -436,12 +436,12 @@ TEST_F(CatTest, APounceThatEndsOnAWallStunsWithTenStarsUntilItsTimeIsUp) {
     EXPECT_TRUE(cat.sprite->isVisible()) << "after the hit, the stunned animation";
     EXPECT_FALSE(cat.hitSprite->isVisible());
     EXPECT_FALSE(cat.underSprite->isVisible());
-    EXPECT_TRUE(cat.stunned);
+    EXPECT_EQ(cat.state(), Cat::State::Stunned);
     step(seconds(9.8f));
-    EXPECT_TRUE(cat.stunned) << "10 s of stun after the 0.5 s hit";
+    EXPECT_EQ(cat.state(), Cat::State::Stunned) << "10 s of stun after the 0.5 s hit";
     step(seconds(0.3f));
-    EXPECT_FALSE(cat.stunned);
-    EXPECT_TRUE(cat.lookingAround) << "then the look-around";
+    EXPECT_NE(cat.state(), Cat::State::Stunned);
+    EXPECT_EQ(cat.state(), Cat::State::LookAround) << "then the look-around";
 }
 
 TEST_F(CatTest, ALeapNeverLeavesTheGrid) {
@@ -451,12 +451,12 @@ TEST_F(CatTest, ALeapNeverLeavesTheGrid) {
     cat.turnCone(0);
     addMouse(cat.getPosition() + ct::Vec2{20, 70});
     step();
-    ASSERT_TRUE(cat.pouncing);
+    ASSERT_TRUE(cat.pouncing());
     EXPECT_EQ(*cat.target, (ct::Vec2{cat.getPosition().x + 40, 6 * kTile})) << "held to the last row";
     putMouse(point({0, 0}));
     step(seconds(2));
     EXPECT_LE(cat.getPosition().y, float(6 * kTile));
-    EXPECT_TRUE(cat.catchingBreath) << "the leap ends on its point";
+    EXPECT_EQ(cat.state(), Cat::State::Breath) << "the leap ends on its point";
 }
 
 TEST_F(CatTest, WallContactRules) {
@@ -481,12 +481,11 @@ TEST_F(CatTest, WallContactRules) {
     };
     for (const Case& c : cases) {
         cat.getMainActor()->setPosition(c.at);
-        cat.pouncing = c.pouncing;
-        cat.stunned = false;
+        cat.putInState(c.pouncing ? Cat::State::Pounce : Cat::State::Patrol);
         cat.stunPosition = c.stunPosition;
         cat.pounceTile = {2, 1};
         EXPECT_EQ(cat.wallTest(), c.stuns) << c.what;
-        EXPECT_EQ(cat.stunned, c.stuns) << c.what;
+        EXPECT_EQ(cat.state() == Cat::State::Stunned, c.stuns) << c.what;
     }
     // The contact square: inside either band of the cell, not at its corners.
     struct Touch {
@@ -517,14 +516,14 @@ TEST_F(CatTest, TheDogStunsForFifteenSecondsOnTheCatsOwnCell) {
     EXPECT_EQ(cat.getPosition(), cell * float(kTile));
     EXPECT_EQ(cat.state(), Cat::State::Stunned);
     step(seconds(15.4f));
-    EXPECT_TRUE(cat.stunned);
+    EXPECT_EQ(cat.state(), Cat::State::Stunned);
     step(seconds(0.2f));
-    EXPECT_FALSE(cat.stunned);
+    EXPECT_NE(cat.state(), Cat::State::Stunned);
 
     // Again, and once more in the middle: each stun runs its whole course from its start.
     cat.stunByDog();
     step(seconds(5));
-    EXPECT_TRUE(cat.stunned);
+    EXPECT_EQ(cat.state(), Cat::State::Stunned);
     cat.stunByDog();
     step(3);
     int flying = 0;
@@ -534,10 +533,10 @@ TEST_F(CatTest, TheDogStunsForFifteenSecondsOnTheCatsOwnCell) {
     EXPECT_TRUE(cat.underSprite->isVisible());
     EXPECT_GT(cat.underSprite->opacity(), 0) << "the ring shows again";
     step(seconds(15.3f));
-    EXPECT_TRUE(cat.stunned) << "15.5 s from the second stun, not the first";
+    EXPECT_EQ(cat.state(), Cat::State::Stunned) << "15.5 s from the second stun, not the first";
     step(seconds(0.2f));
-    EXPECT_FALSE(cat.stunned);
-    EXPECT_TRUE(cat.lookingAround);
+    EXPECT_NE(cat.state(), Cat::State::Stunned);
+    EXPECT_EQ(cat.state(), Cat::State::LookAround);
 }
 
 TEST_F(CatTest, APouncingCatFallsIntoAHoleOnceWithinSixtyFourUnits) {
@@ -545,11 +544,10 @@ TEST_F(CatTest, APouncingCatFallsIntoAHoleOnceWithinSixtyFourUnits) {
     Cat& cat = addCat(Cat::kBlack, {3, 3});
     addMouse(point({6, 6})).hidden = true;
     EXPECT_FALSE(cat.fallIntoHole()) << "walking over a hole is safe";
-    cat.pouncing = true;
+    cat.putInState(Cat::State::Pounce);
     EXPECT_TRUE(cat.fallIntoHole());
-    EXPECT_TRUE(cat.stunned);
-    cat.stunned = false;
-    cat.pouncing = true;
+    EXPECT_EQ(cat.state(), Cat::State::Stunned);
+    cat.putInState(Cat::State::Pounce);
     EXPECT_FALSE(cat.fallIntoHole()) << "not again at the same spot";
 }
 
@@ -575,7 +573,7 @@ TEST_F(CatTest, ACatchCallsTheMouseCaughtOnceUnlessItIsHiddenImmortalOrInATube) 
         c.set(mouse);
         step(seconds(1));
         EXPECT_EQ(mouse.isCaught, c.caught) << c.what;
-        EXPECT_EQ(cat.isCaught, c.caught) << c.what;
+        EXPECT_EQ(cat.state() == Cat::State::Caught, c.caught) << c.what;
         EXPECT_EQ(played("fight.wav"), c.caught ? 1 : 0) << c.what;
         if (c.caught) {
             EXPECT_FALSE(mouse.getMainActor()->isVisible());
@@ -596,17 +594,16 @@ TEST_F(CatTest, SpotChasePounceCatchDeathAndRestart) {
     Mouse& mouse = addMouse(point({9, 2}));
     const ct::Vec2 mouseAt = mouse.getPosition();
 
-    const int spotted = stepUntil([&] { return cat.chasing; }, 60);
+    const int spotted = stepUntil([&] { return cat.chasing(); }, 60);
     ASSERT_GT(spotted, 0);
     EXPECT_EQ(played("alarm.wav"), 1);
     EXPECT_GT(cat.searchCount, 0u);
-    const int pounced = stepUntil([&] { return cat.pouncing; }, seconds(5));
+    const int pounced = stepUntil([&] { return cat.pouncing(); }, seconds(5));
     ASSERT_GT(pounced, 0) << "the chase closes in";
     EXPECT_LT(cat.getPosition().distance(mouseAt), 75.0f);
     EXPECT_EQ(cat.state(), Cat::State::Pounce);
     const int caughtAfter = stepUntil([&] { return mouse.isCaught; }, seconds(2));
     ASSERT_GT(caughtAfter, 0) << "the leap lands on the mouse";
-    EXPECT_TRUE(cat.isCaught);
     EXPECT_EQ(cat.state(), Cat::State::Caught);
     EXPECT_EQ(played("fight.wav"), 1);
     EXPECT_FALSE(cat.shadow->isVisible());
@@ -640,7 +637,7 @@ TEST_F(CatTest, ARestartCancelsAStunStillRunning) {
     step(seconds(1));
     cat.restart({1, 1});
     step(seconds(16));
-    EXPECT_FALSE(cat.lookingAround) << "the old stun's look-around does not come";
+    EXPECT_NE(cat.state(), Cat::State::LookAround) << "the old stun's look-around does not come";
     EXPECT_FALSE(cat.hitSprite->isVisible());
     EXPECT_TRUE(cat.sprite->isVisible());
     EXPECT_EQ(cat.state(), Cat::State::Patrol);
@@ -692,15 +689,15 @@ TEST_F(CatTest, AChaseWithoutAPathEndsInBreathNotInACrash) {
     cat.setRoute({});
     cat.turnCone(0);
     Mouse& mouse = addMouse(point({6, 5}));  // in plain view above, out of pouncing reach
-    cat.chasing = true;
+    cat.putInState(Cat::State::Chase);
     mouse.chase->cat = cat.id();
     cat.target = point({3, 3});  // inside the box
     cat.walking = true;
     step();
     EXPECT_TRUE(cat.path.empty());
-    const int ended = stepUntil([&] { return cat.catchingBreath; }, seconds(10));
+    const int ended = stepUntil([&] { return cat.state() == Cat::State::Breath; }, seconds(10));
     EXPECT_GT(ended, 0);
-    EXPECT_FALSE(cat.chasing);
+    EXPECT_FALSE(cat.chasing());
     EXPECT_EQ(mouse.chaser(), 0u);
 }
 
@@ -746,17 +743,15 @@ TEST_F(CatTest, RandomRoomsKeepEveryCatOnTheFloorAndItsStateWhole) {
                 const ct::Vec2 p = cat->getPosition();
                 ASSERT_TRUE(p.x >= -1 && p.x <= right + 1 && p.y >= -1 && p.y <= top + 1)
                     << "room " << room << " frame " << frame << " at " << p.x << "," << p.y;
-                ASSERT_FALSE(cat->stunned && (cat->chasing || cat->pouncing)) << "room " << room;
-                ASSERT_FALSE(cat->catchingBreath && cat->chasing) << "room " << room;
-                chaseFrames += cat->chasing;
-                pounceFrames += cat->pouncing;
+                chaseFrames += cat->chasing();
+                pounceFrames += cat->pouncing();
             }
             if (mouse.chaser() != 0) {
                 const auto held = std::find_if(cats_.begin(), cats_.end(),
                                                [&](const auto& cat) { return cat->id() == mouse.chaser(); });
                 ASSERT_NE(held, cats_.end()) << "room " << room << ": the mouse is claimed by no cat";
                 const Cat* chaser = held->get();
-                ASSERT_TRUE(chaser->chasing || chaser->pouncing || chaser->isCaught || mouse.isCaught)
+                ASSERT_TRUE(chaser->chasing() || chaser->state() == Cat::State::Caught || mouse.isCaught)
                     << "room " << room << " frame " << frame
                     << ": the mouse is claimed by a cat that lost it";
             }

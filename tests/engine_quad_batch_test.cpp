@@ -1,5 +1,6 @@
 // Batched copies of one picture, clipping and clearing part of a target: each must give
 // the pixels the one-quad-at-a-time drawing gives.
+#include <algorithm>
 #include <functional>
 
 #include "engine/render/RenderTexture.h"
@@ -112,6 +113,40 @@ TEST_F(QuadBatch, ClipLimitsDrawingAndClearRectReplacesPixels) {
     EXPECT_EQ(pixelAt(pixels, 28, 31 - 15), (Color4B{10, 20, 30, 255}));  // left of the clip
     EXPECT_EQ(pixelAt(pixels, 34, 31 - 15), (Color4B{0, 0, 255, 255}));   // inside it
     EXPECT_EQ(pixelAt(pixels, 52, 31 - 15), (Color4B{255, 0, 0, 255}));   // after clearing it
+}
+
+// Translucent fills of touching rectangles at a fractional scale and offset: every pixel of
+// their union is blended exactly once (no darker line where two overlap, no gap between them),
+// and nothing outside is touched.
+TEST_F(QuadBatch, FilledPartsBlendEachPixelOnce) {
+    RefPtr<RenderTexture> target = RenderTexture::create(64, 32);
+    ASSERT_TRUE(target);
+    Renderer& r = *Director::instance().renderer();
+    const std::vector<Rect> parts = {{1.3f, 2, 5.1f, 10}, {6.4f, 2, 3.3f, 10}, {1.3f, 12, 8.4f, 6.7f}};
+    target->begin();
+    target->clear({200, 200, 200, 255});
+    r.fillParts(parts, Affine::translation(0.4f, 0.3f) * Affine::scaling(2.7f, 1.3f), {0, 0, 100, 128});
+    target->end();
+
+    Image pixels;
+    ASSERT_TRUE(target->readPixels(pixels));
+    const Color4B bare = pixelAt(pixels, 60, 2);
+    EXPECT_EQ(bare, (Color4B{200, 200, 200, 255}));
+    const Color4B once = pixelAt(pixels, 8, 31 - 5);
+    EXPECT_NE(once, bare);
+    // The union is one rectangle: every pixel of the box around the filled ones is filled once.
+    int x0 = 64, x1 = -1, y0 = 32, y1 = -1;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            if (pixelAt(pixels, x, y) == bare) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) EXPECT_EQ(pixelAt(pixels, x, y), once) << "pixel " << x << ", " << y;
+    }
+    EXPECT_NEAR(x1 - x0 + 1, 8.4 * 2.7, 1);
+    EXPECT_NEAR(y1 - y0 + 1, 16.7 * 1.3, 1);
 }
 
 }  // namespace

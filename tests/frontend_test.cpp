@@ -2,7 +2,6 @@
 // back key, the world locks on the house plan, the locked-room message, the level grid's rooms
 // and level rules, the presentation after a win and the help slideshow. Scenes run headless
 // on the built pictures and texts; buttons are found by their replay names and tapped.
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -14,6 +13,7 @@
 #include "Classes/text/Language.h"
 #include "Classes/text/LocalizedString.h"
 #include "engine/audio/Audio.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/settings/Settings.h"
 #include "engine/system/Locale.h"
@@ -535,6 +535,29 @@ TEST_F(FrontEnd, TheHousePlansBackButtonLeadsHome) {
     EXPECT_EQ(m->menuState, MenuScene::kHome);
     EXPECT_TRUE(m->mainMenu->isEnabled());
     EXPECT_FALSE(m->worldMap->isVisible());
+}
+
+// The house plan stands still over the home screen: its frames are drawn from the kept picture
+// plus the plan's few moving buttons, on average far fewer draws than all of it (the picture is
+// drawn again when a blinking number changes); back home, the home's pictures show again.
+TEST_F(FrontEnd, TheHousePlanIsDrawnFromItsKeptPictureOverTheHome) {
+    MenuScene* m = showMenu();
+    tap("play");
+    seconds(1);
+    Renderer& renderer = *Director::instance().renderer();
+    int composed = 0;
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        composed += renderer.drawCalls();
+    }
+    Director::instance().runningScene()->setComposedOnce(false);
+    frames(1);
+    const int everything = renderer.drawCalls();
+    EXPECT_LT(composed / 120 * 2, everything) << "the plan is drawn in full every frame";
+    Director::instance().runningScene()->setComposedOnce(true);
+    EXPECT_FALSE(m->bullseye->isVisible());
+    tap("back");
+    EXPECT_TRUE(m->bullseye->isVisible());
 }
 
 // Level 2 is the first that can be locked: it asks for a star on level 1.

@@ -561,7 +561,8 @@ TEST(BigRoom, OpensWholeThenCloseAndStrokesLandWhereDrawnAtAnyZoom) {
         const char* before;  // replay lines before the strokes
         float zoom;          // the view's scale while drawing
     };
-    const Case cases[] = {{"", 1.0f}, {"200 zoom 0.6\n", 0.6f}, {"200 zoom 0.1\n", 0.0f}};
+    const Case cases[] = {
+        {"", 1.0f}, {"200 zoom 0.6\n", 0.6f}, {"200 zoom 0.6 100 500\n", 0.6f}, {"200 zoom 0.1\n", 0.0f}};
     std::string plain;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
@@ -591,6 +592,29 @@ TEST(BigRoom, OpensWholeThenCloseAndStrokesLandWhereDrawnAtAnyZoom) {
             plain = run.json();
         } else {
             expectSameRun(run.json(), plain, 0.01f);
+        }
+    }
+
+    // The wheel or a pinch zooms about its point: the room point under it stays there, out
+    // and back in again (a mouse in the room's middle: the bounds hold nothing back).
+    {
+        std::vector<std::string> middle = rows;
+        middle[17][8] = '.';
+        middle[12][18] = 'M';
+        LevelRun run;
+        run.writeLevel(kWorld, 15, drawn(middle), 36, 24);
+        ASSERT_TRUE(run.start(kWorld, 15));
+        ASSERT_TRUE(run.script("200 zoom 0.8 700 500\n210 zoom 1.25 700 500\n"));
+        run.runTo(190);
+        const Node& layer = *run.game()->gameLayer();
+        const Vec2 pointer{700, 500};
+        const Vec2 room = layer.convertToNodeSpace(pointer);
+        for (const auto& [frame, scale] : {std::pair{205, 0.8f}, std::pair{215, 1.0f}}) {
+            run.runTo(std::uint64_t(frame));
+            EXPECT_FLOAT_EQ(layer.scale(), scale);
+            const Vec2 now = layer.convertToWorldSpace(room);
+            EXPECT_NEAR(now.x, pointer.x, 0.5f) << frame;
+            EXPECT_NEAR(now.y, pointer.y, 0.5f) << frame;
         }
     }
 
@@ -786,6 +810,7 @@ TEST(ReplayScript, BadLinesStopWithTheFileTheLineAndTheReason) {
         {"5 tap button", "s.replay:1: missing button name"},
         {"5 tap button pa-use", "s.replay:1: bad button name 'pa-use'"},
         {"5 key home", "s.replay:1: unknown key 'home' (back or f)"},
+        {"5 zoom 0.5 100", "s.replay:1: missing Y"},
         {"5 end now", "s.replay:1: unexpected 'now' after the event"},
         {"# fine\n\n7 down 1 2\n6 up 1 2", "s.replay:4: frame 6 comes after frame 7"},
         {"99999999999999999999 end", "s.replay:1: frame number out of range"},

@@ -95,10 +95,10 @@ std::vector<TiledMap::Cell> wayTo(const GameScene& g, TiledMap::Cell from, Tiled
 
 bool catGivesChase(const GameScene& g) {
     for (const auto& cat : g.cats())
-        if (cat->chasing || cat->pouncing) return true;
+        if (cat->chasing() || cat->pouncing()) return true;
     for (const auto& cat : g.secondCats())
-        if (cat->chasing || cat->pouncing) return true;
-    return g.heroCat() && (g.heroCat()->chasing || g.heroCat()->pouncing);
+        if (cat->chasing() || cat->pouncing()) return true;
+    return g.heroCat() && (g.heroCat()->chasing() || g.heroCat()->pouncing());
 }
 
 enum class Outcome { Reached, Missed, CatCame };

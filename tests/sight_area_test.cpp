@@ -169,15 +169,13 @@ TEST_F(SightLayerTest, LitFloorShowsTheAreaInTheCatsMood) {
     EXPECT_EQ(pixel(behind), grey);
     EXPECT_EQ(pixel(beside), grey);
 
-    cat.lookingAround = true;
+    cat.putInState(Cat::State::LookAround);
     const ct::Color4B alarmed = pixel(ahead);
-    cat.lookingAround = false;
-    cat.chasing = true;
+    cat.putInState(Cat::State::Chase);
     const ct::Color4B chasing = pixel(ahead);
     EXPECT_NE(alarmed, calm);
     EXPECT_GT(int(chasing.r) - int(chasing.g), int(alarmed.r) - int(alarmed.g)) << "a chase is the reddest";
-    cat.chasing = false;
-    cat.stunned = true;
+    cat.putInState(Cat::State::Stunned);
     EXPECT_EQ(pixel(ahead), grey) << "a stunned cat sees nothing";
 }
 

@@ -202,7 +202,11 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             for (int w = 0; w < option->words; ++w) value += (w ? " " : "") + args[++i];
         }
         if (!option->read(cl, value)) {
-            error = "crumbtrail: bad value for " + arg + ": '" + value + "'";
+            error = "crumbtrail: bad value for ";
+            error += arg;
+            error += ": '";
+            error += value;
+            error += "'";
             return std::nullopt;
         }
     }

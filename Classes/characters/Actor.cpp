@@ -137,6 +137,7 @@ int Actor::directionOf(float angle) {
     if (a > 360) a -= 360;
     a -= static_cast<double>(22.4f);
     if (a < 0) a += 360;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): a >= 0 here, and replays rely on this rounding
     int d = static_cast<int>(a / 45 + 0.5);
     if (d >= 8) d = 0;
     return d;
@@ -186,19 +187,15 @@ void Actor::update(float dt, Mouse* other) {
 
     effectTimers(dt);
     positionBeforeWalk = getPosition();
-    if (patrols && cone) {
-        decisionStep(dt, other);
-    } else {
-        floorStep(dt);
-    }
-    updateWalk(dt, other);
+    decisionStep(dt, other);
+    walkStep(dt, other);
 
-    if (!pounceInFlight && !pounceReady && target && positionBeforeWalk) {
+    if (facesWalk() && target && positionBeforeWalk) {
         const ct::Vec2 v = getPosition() - *positionBeforeWalk;
         if (v.x != 0 || v.y != 0) {
             const int d = directionOf(getAngle(v));
             const float facing = static_cast<float>(d * 45);
-            if (patrols) turnCone(facing);
+            turnCone(facing);
             facingAngle = facing;
             if (d != currentAnimation) playAnimation(d, kForever, walkPoseDelay());
         }
@@ -206,60 +203,38 @@ void Actor::update(float dt, Mouse* other) {
 }
 
 float Actor::stepSpeed(float) {
-    if (pouncing) return kPounceSpeed;
-    if (chasing) return chaseSpeed;
-    if (patrols) return patrolSpeed;
     return kMouseSpeed;
 }
 
-void Actor::updateWalk(float dt, Mouse* other) {
-    if ((patrols && (stunned || catchingBreath || lookingAround)) || isCaught) return;
+bool Actor::facesWalk() const {
+    return true;
+}
+
+std::optional<ct::Vec2> Actor::stepTowardTarget(float dt, ct::Vec2 from) {
+    walking = true;
+    const float step = stepSpeed(dt) * dt;
+    const float dx = from.x - target->x;
+    const float dy = from.y - target->y;
+    if (dx == 0 && dy == 0) return std::nullopt;
+    const float length = getDistance(from, *target);
+    auto axisMove = [step, length](float d) {
+        const float move = (step * (std::fabs(d) / length) * 100) / 100;
+        if (move > std::fabs(d)) return -d;
+        return d > 0 ? -move : move;
+    };
+    return ct::Vec2{axisMove(dx), axisMove(dy)};
+}
+
+void Actor::walkStep(float dt, Mouse*) {
     if (!mainNode) return;
     const ct::Vec2 p = getPosition();
-
-    if (chasing && other && other->hidden && !pounceInFlight) {
-        Rebreath();
-        return;
-    }
-
-    if (target && walking && hasReachedPoint(p, *target) && !pounceReady) {
-        if (!patrols) {
-            routeArrival();
-        } else if (!arrivalStep()) {
-            return;
-        }
-    }
-
-    if (patrols && pounceReady && target) {
-        if (!pounceTakeOff(dt)) return;
-    }
-
+    if (target && walking && hasReachedPoint(p, *target)) routeArrival();
     if (target) {
-        walking = true;
-        const float step = stepSpeed(dt) * dt;
-        const float dx = p.x - target->x;
-        const float dy = p.y - target->y;
-        if (dx == 0 && dy == 0) return;
-        const float length = getDistance(p, *target);
-        // Toward the target on each axis, never past it: the last step lands exactly.
-        auto axisMove = [step, length](float d) {
-            const float move = (step * (std::fabs(d) / length) * 100) / 100;
-            if (move > std::fabs(d)) return -d;
-            return d > 0 ? -move : move;
-        };
-        const float moveX = axisMove(dx);
-        const float moveY = axisMove(dy);
-        if (pouncing) pounceStep(dt, moveX, moveY);
-        if (patrols) {
-            if (catchTest(other)) return;
-            if (wallTest()) return;
-        }
-        const ct::Vec2 moved{p.x + moveX, p.y + moveY};
-        mainNode->setPosition(moved);
-        if (stunPosition && !nearLastStun(moved)) stunPosition.reset();
+        const std::optional<ct::Vec2> move = stepTowardTarget(dt, p);
+        if (!move) return;
+        mainNode->setPosition({p.x + move->x, p.y + move->y});
     }
-
-    if (!patrols) routeStep();
+    routeStep();
 }
 
 void Actor::routeArrival() {
@@ -269,38 +244,21 @@ void Actor::routeArrival() {
 
 void Actor::routeStep() {}
 
-// ---- hooks a cat fills in ---------------------------------------------------------------------
+// ---- hooks the mouse and the cats fill in -------------------------------------------------------
 
-void Actor::decisionStep(float, Mouse*) {}
+void Actor::decisionStep(float dt, Mouse*) {
+    floorStep(dt);
+}
 void Actor::turnCone(float) {}
-void Actor::Rebreath() {}
-bool Actor::arrivalStep() {
-    return true;
-}
-bool Actor::pounceTakeOff(float) {
-    return true;
-}
-void Actor::pounceStep(float, float, float) {}
 void Actor::floorStep(float) {}
 void Actor::effectTimers(float) {}
 void Actor::mouseIsDeath() {}
 bool Actor::outOfAction() const {
-    return isCaught;
+    return false;
 }
 float Actor::walkPoseDelay() const {
     return kWalkDelay;
 }
-bool Actor::catchTest(Mouse*) {
-    return false;
-}
-bool Actor::wallTest() {
-    return false;
-}
-
-void Actor::setRoute(const std::vector<Waypoint*>& route) {
-    waypoints = route;
-}
-
 void Actor::Pause() {
     if (sprite) sprite->pause();
     if (mainNode) mainNode->pause();
@@ -325,7 +283,6 @@ void Actor::onDestroy() {
 }
 
 void Actor::stopIdle() {
-    if (isCaught) return;
     if (currentAnimation >= kWalk && currentAnimation < kStand) {
         playAnimation(kStand + currentAnimation, kForever, kWalkDelay);
     } else if (currentAnimation < 0) {
@@ -343,19 +300,9 @@ void Actor::refresh() {
         mainNode->setVisible(true);
     }
     currentAnimation = -1;
-    walking = catchingBreath = stunned = pouncing = chasing = false;
-    pounceReady = lookingAround = false;
-    pounceInFlight = isCaught = false;
-    previousWaypoint = nullptr;
-    cone = nullptr;
-    searchStart.reset();
-    nextTile.reset();
-    chaseTargetTile.reset();
-    stunPosition.reset();
-    pounceStart.reset();
+    walking = false;
     positionBeforeWalk.reset();
     target.reset();
-    pounceWait = 0;
     if (sprite) {
         sprite->setOpacity(255);
         sprite->setColor(kWhite);

@@ -1,29 +1,17 @@
 #pragma once
 // The common core of every character, the mouse and the cats: pictures and numbered
-// animations, the position in the room, the flags both kinds share, and the per-frame step
-// that walks toward a target point and turns the character's facing. What only the mouse
-// has (its drawn route, the states the level's objects put it into) lives on Mouse.
+// animations, the position in the room, and the per-frame step that walks toward a target
+// point and turns the character's facing. What only the mouse has (its drawn route, the
+// states the level's objects put it into) lives on Mouse; what only a cat has (its state,
+// route, pounce and stun) lives on Cat.
 //
-// How a cat plugs in. Cat derives from Actor and overrides the hooks below; Actor calls them
-// from update and updateWalk at the fixed places of the step, and only for an actor that
-// `patrols` (setRoute sets it; the mouse never does):
-//   decisionStep(dt, mouse)   update step 9, when patrols and cone are set: vision and chase
-//   turnCone(angle)           facing step, whenever a patrolling actor turns
-//   Rebreath()                updateWalk, when a chased mouse has just hidden
-//   arrivalStep()             updateWalk, the cat reached `target`: next path cell or route point
-//   pounceTakeOff(dt)         updateWalk, pounceReady with a target: the wait and the leap
-//   pounceStep(dt, mx, my)    updateWalk, every move while pouncing (height, hops)
-//   catchTest(mouse)          updateWalk, before every move of a patrolling actor
-//   wallTest()                updateWalk, after the catch test
-//   mouseIsDeath()            the cat's freeze (Actor's own version is the mouse's death)
-// Hooks returning bool return true when the walk goes on this frame (arrivalStep,
-// pounceTakeOff) or when it ends this frame (catchTest, wallTest). The cat owns its ConeView
-// and points `cone` at it; refresh() clears `cone`, and the scene calls setRoute again. The
-// path-search lists (openList, closedList, goalNode, currentNode, path) come from
-// PathSearchState, so an actor can be handed to PathSearch::findBestWay as it is.
-//
-// The mouse plugs into the same step through floorStep, effectTimers, stepSpeed,
-// routeArrival, routeStep, walkPoseDelay, outOfAction and stopIdle (see Mouse.h).
+// The step. update() runs, for a character not out of action:
+//   effectTimers(dt)          the mouse's hat and pepper
+//   decisionStep(dt, other)   the mouse's floor; a cat's vision and chase
+//   walkStep(dt, other)       toward `target` at stepSpeed(); a cat also pounces, catches, stuns
+//   the facing                after a move, when facesWalk(): turnCone, facingAngle, walk pose
+// Actor's walkStep is the mouse's: routeArrival when it reaches target, routeStep after
+// each move. A cat replaces decisionStep, walkStep, turnCone, stepSpeed and facesWalk.
 //
 // How the level scene drives the mouse. Make it with `Mouse(map, gameLayer)` after the map is
 // loaded (the constructor loads its animations and makes the 300 route segments on the
@@ -91,54 +79,23 @@ class Actor : public PathSearchState {
     static constexpr float kDeathRiseSeconds = 4.5f;
     static constexpr float kDeathRise = 30;
     static constexpr float kReachTolerance = 0.2f;
-    static constexpr float kStunClearDistance = 64;
     // Slide directions tried before the mouse gives up and stands (every way is walled).
     static constexpr int kSlideTries = 64;
     static constexpr float kSpriteScale = 0.66f;
     static constexpr float kSpriteLift = -8;  // sprite offset inside mainNode
     static constexpr float kShadowLift = 5;
 
-    float pounceWait = 0;
-    bool seesMouse = false;
-    bool patrols = false;
-    bool chasing = false;
-    bool lookingAround = false;
-    bool pounceReady = false;
-    bool pouncing = false;
-    bool catchingBreath = false;
-    bool stunned = false;
-    bool pounceInFlight = false;
+    bool patrols = false;  // a cat with its route; the mouse never patrols
     bool walking = false;
-    ct::Vec2 pounceTile;
-    ct::Vec2 stunTile;
     float radius = 0;
     float facingAngle = 0;
-    float jumpHeight = 0;
-    float jumpTravel = 0;
-    float chaseSpeed = 200;
-    float patrolSpeed = 40;
-    int jumpStep = 0;
-    float jumpStepLength = 0;
     std::map<int, ct::RefPtr<ct::Animation>> animations;
     int currentAnimation = -1;
-    Waypoint* currentWaypoint = nullptr;
-    Waypoint* previousWaypoint = nullptr;
-    ConeView* cone = nullptr;  // owned by the cat
     TiledMap* map = nullptr;
     int kind = 0;
-    bool isCaught = false;  // the mouse in a cat's paws, and the cat that holds it
-    ct::RefPtr<ct::Sprite> hitSprite;
-    ct::RefPtr<ct::Sprite> underSprite;
-    std::vector<ct::RefPtr<ct::Sprite>> starSprites;
-    std::optional<ct::Vec2> nextTile;
-    std::optional<ct::Vec2> searchStart;
-    std::optional<ct::Vec2> chaseTargetTile;
-    std::optional<ct::Vec2> pounceStart;
     ct::RefPtr<ct::Sprite> sprite;
     ct::RefPtr<ct::Sprite> shadow;  // null when the character has none
     ct::RefPtr<ct::Node> mainNode;
-    std::vector<Waypoint*> waypoints;
-    std::optional<ct::Vec2> stunPosition;
     std::optional<ct::Vec2> positionBeforeWalk;
     std::optional<ct::Vec2> target;
     // openList, closedList, goalNode, currentNode, path: PathSearchState.
@@ -155,20 +112,14 @@ class Actor : public PathSearchState {
     virtual void Resume();
     // Releases the animations and the nodes (mainNode leaves its parent).
     virtual void onDestroy();
-    // Gives a cat its route graph; here it only keeps the list.
-    virtual void setRoute(const std::vector<Waypoint*>& route);
     // Stores (and retains) an animation under index, replacing the entry.
     virtual void setAnimation(ct::Animation* animation, int index);
 
-    // Cat hooks (see the top of this file); they do nothing here.
+    // Steps of update (see the top of this file). decisionStep here is the floor step.
     virtual void decisionStep(float dt, Mouse* other);
+    virtual void walkStep(float dt, Mouse* other);
+    // A move turned the character to angle; a cat turns its cone with it. Nothing here.
     virtual void turnCone(float angle);
-    virtual void Rebreath();
-    virtual bool arrivalStep();
-    virtual bool pounceTakeOff(float dt);
-    virtual void pounceStep(float dt, float moveX, float moveY);
-    virtual bool catchTest(Mouse* other);
-    virtual bool wallTest();
 
     // Builds sprite (and the shadow when shadowFrame is not empty) in a new mainNode.
     void createActor(const std::string& spriteFrame, const std::string& shadowFrame, float actorRadius);
@@ -185,9 +136,7 @@ class Actor : public PathSearchState {
     ct::Vec2 getPositionTile() const;
     void setCurrentMap(TiledMap* levelMap) { map = levelMap; }
 
-    // The walking step, called by update.
-    void updateWalk(float dt, Mouse* other);
-    // Update step 9 for an actor that does not patrol (the mouse's floor); nothing here.
+    // The mouse's floor (slow floor, the end of a touch); nothing here.
     virtual void floorStep(float dt);
 
     // Back to the start state for a level restart.
@@ -209,11 +158,6 @@ class Actor : public PathSearchState {
     static double degrees(double radians);
     static float getAngle(ct::Vec2 v);
     static float getDistance(ct::Vec2 a, ct::Vec2 b);
-    // Whether `p` is within kStunClearDistance of the place of the last stun: a cat is not
-    // stunned again there, and forgets the place once it has walked farther.
-    bool nearLastStun(ct::Vec2 p) const {
-        return stunPosition && getDistance(p, *stunPosition) <= kStunClearDistance;
-    }
     static bool hasReachedPoint(ct::Vec2 a, ct::Vec2 b);
     static int randomValueBetween(int a, int b);
     // Whether the grid line between two cells meets a blocked cell (or leaves the grid).
@@ -222,6 +166,11 @@ class Actor : public PathSearchState {
   protected:
     // The walking speed of this frame.
     virtual float stepSpeed(float dt);
+    // Whether a move this frame turns the character (a cat in a pounce keeps its leap's way).
+    virtual bool facesWalk() const;
+    // One step toward target at stepSpeed, never past it on either axis (the last step lands
+    // exactly); nothing when the character stands on target. Sets walking.
+    std::optional<ct::Vec2> stepTowardTarget(float dt, ct::Vec2 from);
     // Timed effects before the step (the mouse's hat and pepper); nothing here.
     virtual void effectTimers(float dt);
     // A non-patrolling actor reached its target: here it stands.

@@ -167,7 +167,38 @@ void Cat::update(float dt, Mouse* other) {
 
 void Cat::refresh() {
     Actor::refresh();
+    changeState(State::Patrol);
+    caughtIn_ = State::Patrol;
     mouseChase_.reset();
+    previousWaypoint = nullptr;
+    cone = nullptr;
+    searchStart.reset();
+    nextTile.reset();
+    chaseTargetTile.reset();
+    stunPosition.reset();
+    pounceWait = 0;
+}
+
+void Cat::changeState(State next) {
+    if (state_ == State::Pounce && next != State::Pounce) {
+        // The leap is over, or the catch ended it.
+        crouching_ = false;
+        launched_ = false;
+    }
+    state_ = next;
+}
+
+bool Cat::chasing() const {
+    const State s = state_ == State::Caught ? caughtIn_ : state_;
+    return s == State::Chase || s == State::Pounce;
+}
+
+bool Cat::pouncing() const {
+    return (state_ == State::Caught ? caughtIn_ : state_) == State::Pounce;
+}
+
+bool Cat::outOfAction() const {
+    return state_ == State::Caught;
 }
 
 void Cat::releaseMouse() {
@@ -188,7 +219,7 @@ void Cat::stunByDog() {
 }
 
 bool Cat::fallIntoHole() {
-    if (!pouncing || stunned) return false;
+    if (!pouncing()) return false;
     const ct::Vec2 p = getPosition();
     if (nearLastStun(p)) return false;
     stunPosition = p;
@@ -339,11 +370,11 @@ Waypoint* Cat::findNearestNode() {
 }
 
 bool Cat::arrivalStep() {
-    if (pounceInFlight) {
+    if (state_ == State::Pounce && launched_) {
         Rebreath();
         return false;
     }
-    if ((pouncing || chasing) && path.empty()) {
+    if ((state_ == State::Pounce || state_ == State::Chase) && path.empty()) {
         Rebreath();
         return false;
     }
@@ -385,14 +416,9 @@ void Cat::Rebreath() {
     searchStart.reset();
     chaseTargetTile.reset();
     nextTile.reset();
-    pounceStart.reset();
-    pounceInFlight = false;
-    chasing = false;
-    pouncing = false;
-    pounceReady = false;
+    changeState(State::Breath);
     releaseMouse();
     path.clear();
-    catchingBreath = true;
     if (sprite) sprite->stopAllActions();
     if (!mainNode) return;
     mainNode->stopAllActions();
@@ -401,7 +427,7 @@ void Cat::Rebreath() {
 
 ct::Action* Cat::breathAction() {
     if (!breathAction_) {
-        breathAction_ = ct::sequence(ct::DelayTime::create(kBreathSeconds),
+        breathAction_ = ct::sequence(ct::DelayTime::create(static_cast<double>(kBreathSeconds)),
                                      ct::CallFunc::create([this] { LookAroundLeft(); }));
     }
     return breathAction_.get();
@@ -421,13 +447,13 @@ ct::Action* Cat::lookAction(bool right, int direction) {
     }
     ct::RefPtr<ct::Action> then = right ? ct::CallFunc::create([this] { ComeBackToRoute(); })
                                         : ct::CallFunc::create([this] { LookAroundRight(); });
-    slot = ct::sequence(look, ct::DelayTime::create(kLookSeconds), then);
+    slot = ct::sequence(look, ct::DelayTime::create(static_cast<double>(kLookSeconds)), then);
     return slot.get();
 }
 
 ct::Action* Cat::catchAction() {
     if (!catchAction_) {
-        catchAction_ = ct::sequence(ct::DelayTime::create(kCatchSeconds),
+        catchAction_ = ct::sequence(ct::DelayTime::create(static_cast<double>(kCatchSeconds)),
                                     ct::CallFunc::create([this] { mouseIsDeath(); }));
     }
     return catchAction_.get();
@@ -439,10 +465,10 @@ ct::Action* Cat::stunAction(float seconds) {
     }
     Stun& slot = stunActions_[0].seconds < 0 ? stunActions_[0] : stunActions_[1];
     slot.seconds = seconds;
-    slot.action =
-        ct::sequence(ct::DelayTime::create(kStunHitSeconds), ct::CallFunc::create([this] { StunnedAnim(); }),
-                     ct::DelayTime::create(static_cast<double>(seconds)),
-                     ct::CallFunc::create([this] { LookAroundLeft(); }));
+    slot.action = ct::sequence(ct::DelayTime::create(static_cast<double>(kStunHitSeconds)),
+                               ct::CallFunc::create([this] { StunnedAnim(); }),
+                               ct::DelayTime::create(static_cast<double>(seconds)),
+                               ct::CallFunc::create([this] { LookAroundLeft(); }));
     return slot.action.get();
 }
 
@@ -462,28 +488,23 @@ void Cat::playLooked(bool right, int direction) {
 
 void Cat::LookAroundLeft() {
     if (shadow) shadow->setVisible(false);
-    lookingAround = true;
+    changeState(State::LookAround);
     searchStart.reset();
     chaseTargetTile.reset();
-    pouncing = false;
-    chasing = false;
-    catchingBreath = false;
-    stunned = false;
     const int d = directionOf(facingAngle - 90);
     if (patrols && cone) cone->angleIsChanged(static_cast<float>(d * 45));
     playLooked(false, d);
 }
 
 void Cat::LookAroundRight() {
-    lookingAround = true;
+    changeState(State::LookAround);
     const int d = directionOf(facingAngle + 90);
     if (patrols && cone) cone->angleIsChanged(static_cast<float>(d * 45));
     playLooked(true, d);
 }
 
 void Cat::ComeBackToRoute() {
-    lookingAround = false;
-    chasing = false;
+    changeState(State::Patrol);
     searchStart.reset();
     nextTile.reset();
     Waypoint* w = findNearestNode();
@@ -521,16 +542,16 @@ void Cat::turnCone(float angle) {
 }
 
 bool Cat::watching() const {
-    return patrols && cone && !catchingBreath && !stunned && !isCaught;
+    return patrols && cone && state_ != State::Breath && state_ != State::Stunned && state_ != State::Caught;
 }
 
 float Cat::sightReach() const {
     if (kind != kRobot) return 0;
-    return chasing ? kRobotChaseSight : kPounceDistance;
+    return chasing() ? kRobotChaseSight : kPounceDistance;
 }
 
 bool Cat::mayLookFor(const Mouse* mouse) const {
-    if (catchingBreath || stunned || !mouse) return false;
+    if (state_ == State::Breath || state_ == State::Stunned || !mouse) return false;
     if (mouse->hidden || mouse->inTube || mouse->inGreenTube || mouse->inRedTube || mouse->inYellowTube ||
         mouse->inBlueTube || mouse->immortal)
         return false;
@@ -538,7 +559,7 @@ bool Cat::mayLookFor(const Mouse* mouse) const {
 }
 
 void Cat::decisionStep(float /*dt*/, Mouse* other) {
-    if (!other || !cone || !map) return;
+    if (!patrols || !other || !cone || !map) return;
     if (kind == kRobot) {
         robotDecision(0, other);
     } else {
@@ -547,48 +568,50 @@ void Cat::decisionStep(float /*dt*/, Mouse* other) {
 }
 
 void Cat::sighting(Mouse* mouse) {
-    if (lookingAround) {
+    if (state_ == State::LookAround) {
         // The look sequence runs on the sprite and would send the cat back to its route in
         // the middle of the chase: cancel it, and let the walk show its own animation.
         if (sprite) sprite->stopAllActions();
         currentAnimation = -1;
     }
-    lookingAround = false;
-    if (!chasing) {
+    if (state_ != State::Chase) {
         playSound(kAlarmSound);
         searchStart.reset();
     } else {
-        searchStart = target;
+        searchStart = target;  // a new sighting in the chase: search on from the cell ahead
     }
     mouse->chase->cat = id_;
-    chasing = true;
+    changeState(State::Chase);
+}
+
+void Cat::startPounce(ct::Vec2 m) {
+    changeState(State::Pounce);
+    walking = false;
+    chaseTargetTile.reset();
+    path.clear();
+    crouching_ = true;
+    const ct::Vec2 c = getPosition();
+    ct::Vec2 jump = m + (m - c);
+    // A leap never leaves the grid: beyond its last cell there is no floor to land on.
+    const float t = tile();
+    jump.x = std::clamp(jump.x, 0.0f, static_cast<float>(std::max(0, map->width - 1)) * t);
+    jump.y = std::clamp(jump.y, 0.0f, static_cast<float>(std::max(0, map->height - 1)) * t);
+    nextTile = cellOf(jump);
+    target = jump;
 }
 
 void Cat::catDecision(Mouse* mouse) {
-    if (pouncing && pounceStart && !pounceInFlight) {
+    if (state_ == State::Pounce && !launched_) {
         pounceTile = cellOf(getPosition());
-        pounceInFlight = true;
+        launched_ = true;
     }
     if (!mayLookFor(mouse)) return;
     const ct::Vec2 m = mouse->getPosition();
-    seesMouse = cone->isInsideView(getPosition(), m, map);
-    if (!seesMouse || pouncing) return;
+    const bool seesMouse = cone->isInsideView(getPosition(), m, map);
+    if (!seesMouse || state_ == State::Pounce) return;
     sighting(mouse);
-    const ct::Vec2 c = getPosition();
-    if (getDistance(c, m) < kPounceDistance) {
-        walking = false;
-        chaseTargetTile.reset();
-        path.clear();
-        pounceReady = true;
-        pouncing = true;
-        pounceStart = c;
-        ct::Vec2 jump = m + (m - c);
-        // A leap never leaves the grid: beyond its last cell there is no floor to land on.
-        const float t = tile();
-        jump.x = std::clamp(jump.x, 0.0f, static_cast<float>(std::max(0, map->width - 1)) * t);
-        jump.y = std::clamp(jump.y, 0.0f, static_cast<float>(std::max(0, map->height - 1)) * t);
-        nextTile = cellOf(jump);
-        target = jump;
+    if (getDistance(getPosition(), m) < kPounceDistance) {
+        startPounce(m);
         return;
     }
     chaseSearch(cellOf(m));
@@ -601,8 +624,8 @@ void Cat::robotDecision(float /*dt*/, Mouse* mouse) {
     // changes nothing for a cat).
     if (!(d < sightReach())) return;
     if (!mayLookFor(mouse)) return;
-    seesMouse = cone->isInsideView(getPosition(), m, map);
-    if (!seesMouse && !(chasing && d < kPounceDistance)) return;
+    const bool seesMouse = cone->isInsideView(getPosition(), m, map);
+    if (!seesMouse && !(state_ == State::Chase && d < kPounceDistance)) return;
     sighting(mouse);
     chaseSearch(cellOf(m + ct::Vec2{0.5f, 0.5f}));
 }
@@ -618,6 +641,53 @@ void Cat::chaseSearch(ct::Vec2 goalCell) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The walk
+
+float Cat::stepSpeed(float) {
+    if (state_ == State::Pounce) return kPounceSpeed;
+    if (state_ == State::Chase) return chaseSpeed;
+    if (patrols) return patrolSpeed;
+    return kMouseSpeed;
+}
+
+bool Cat::facesWalk() const {
+    return !launched_ && !crouching_;
+}
+
+void Cat::walkStep(float dt, Mouse* other) {
+    if (!patrols) {
+        // No route yet: it walks to a target as the mouse does.
+        Actor::walkStep(dt, other);
+        return;
+    }
+    if (state_ == State::Stunned || state_ == State::Breath || state_ == State::LookAround ||
+        state_ == State::Caught)
+        return;
+    if (!mainNode) return;
+    const ct::Vec2 p = getPosition();
+
+    if (chasing() && other && other->hidden && !launched_) {
+        Rebreath();
+        return;
+    }
+    if (target && walking && hasReachedPoint(p, *target) && !crouching_) {
+        if (!arrivalStep()) return;
+    }
+    if (crouching_ && target) {
+        if (!pounceTakeOff(dt)) return;
+    }
+    if (!target) return;
+    const std::optional<ct::Vec2> move = stepTowardTarget(dt, p);
+    if (!move) return;
+    if (state_ == State::Pounce) pounceStep(dt, move->x, move->y);
+    if (catchTest(other)) return;
+    if (wallTest()) return;
+    const ct::Vec2 moved{p.x + move->x, p.y + move->y};
+    mainNode->setPosition(moved);
+    if (stunPosition && !nearLastStun(moved)) stunPosition.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Pounce
 
 bool Cat::pounceTakeOff(float dt) {
@@ -626,7 +696,7 @@ bool Cat::pounceTakeOff(float dt) {
         return false;
     }
     pounceWait = 0;
-    pounceReady = false;
+    crouching_ = false;
     int d = currentAnimation >= kStand && currentAnimation < kStand + 8 ? currentAnimation - kStand
                                                                         : currentAnimation;
     if (d < 0 || d > 7) d = directionOf(facingAngle);
@@ -676,7 +746,8 @@ bool Cat::catchTest(Mouse* other) {
     if (shadow) shadow->setVisible(false);
     playAnimation(kCatching, kForever, kFrameDelay, false);
     other->caught();
-    isCaught = true;
+    caughtIn_ = state_;
+    changeState(State::Caught);
     if (mainNode) {
         mainNode->runAction(catchAction());
     }
@@ -686,7 +757,7 @@ bool Cat::catchTest(Mouse* other) {
 bool Cat::wallTest() {
     const ct::Vec2 p = getPosition();
     if (nearLastStun(p)) return false;
-    if (!(isColliding() && pouncing)) return false;
+    if (!(isColliding() && state_ == State::Pounce)) return false;
     playSound(kWallSound);
     if (shadow) shadow->setVisible(false);
     stunPosition = p;
@@ -716,6 +787,7 @@ void Cat::getAllTileInRadius(float x, float y, float r, std::vector<ct::Vec2>& o
 }
 
 bool Cat::intersects(ct::Vec2 c, float r, ct::Vec2 q, int size) {
+    // NOLINTNEXTLINE(bugprone-integer-division): whole units, as cells are placed
     const float h = static_cast<float>(size / 2);
     const float dx = std::fabs(c.x - q.x);
     const float dy = std::fabs(c.y - q.y);
@@ -744,15 +816,9 @@ void Cat::hasBeenStunned(float seconds) {
     searchStart.reset();
     chaseTargetTile.reset();
     nextTile.reset();
-    pounceStart.reset();
-    pouncing = false;
-    pounceReady = false;
-    isCaught = false;
-    chasing = false;
-    pounceInFlight = false;
+    changeState(State::Stunned);
     releaseMouse();
     path.clear();
-    stunned = true;
     if (!mainNode || !sprite) return;
 
     mainNode->stopAllActions();
@@ -800,16 +866,6 @@ void Cat::mouseIsDeath() {
 }
 
 // ---------------------------------------------------------------------------------------------
-
-Cat::State Cat::state() const {
-    if (isCaught) return State::Caught;
-    if (stunned) return State::Stunned;
-    if (pouncing) return State::Pounce;
-    if (chasing) return State::Chase;
-    if (catchingBreath) return State::Breath;
-    if (lookingAround) return State::LookAround;
-    return State::Patrol;
-}
 
 const char* Cat::stateName(State s) {
     switch (s) {

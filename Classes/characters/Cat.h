@@ -16,8 +16,21 @@
 // create() does what the level set-up needs (map, node on the layer at the start cell, the
 // map's whole waypoint graph as route); a cat keeps its own path search over the map.
 // Destroy cats before the map they walk on.
+//
+// The cat's state is one value (state()), changed only by the entry steps below; each makes
+// what the state needs and drops what the state left behind:
+//   Patrol      ComeBackToRoute   walks its route graph (the start state; restart and refresh)
+//   Chase       sighting          saw the mouse: alarm, the mouse's chase claim, searched paths
+//   Pounce      startPounce       the mouse near: crouches kPounceWait, then leaps past it
+//   Breath      Rebreath          a chase or a pounce ended: still for kBreathSeconds
+//   LookAround  LookAroundLeft    left, then right (LookAroundRight), then back to Patrol
+//   Stunned     hasBeenStunned    a pounce into a wall or a hole, or the dog; then LookAround
+//   Caught      catchTest         holds the mouse; then the mouse's death
+// A cat sees the mouse only in Patrol, LookAround and Chase, and walks only in Patrol, Chase
+// and Pounce.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Classes/characters/Actor.h"
@@ -63,8 +76,10 @@ class Cat : public Actor {
     static constexpr const char* kCatchSound = "fight.wav";
     static constexpr const char* kWallSound = "fall_bounce_1.mp3";
 
-    // What the cat is doing, for the debug overlay and tests.
     enum class State { Patrol, Breath, LookAround, Chase, Pounce, Stunned, Caught };
+
+    // A cat is not stunned again within this distance of where it was last stunned.
+    static constexpr float kStunClearDistance = 64;
 
     // Off-screen indicators, added to the scene by the level, placed by the game loop.
     ct::RefPtr<ct::Sprite> calmIcon;   // "icat1.png": not chasing
@@ -74,6 +89,27 @@ class Cat : public Actor {
     std::uint64_t searchCount = 0;
     // When set, the time spent in path searches is added here (benchmarks).
     double* searchSeconds = nullptr;
+
+    float chaseSpeed = 200;
+    float patrolSpeed = 40;
+    ConeView* cone = nullptr;  // ownCone_ once the cat has its route; null after refresh
+    Waypoint* currentWaypoint = nullptr;
+    Waypoint* previousWaypoint = nullptr;
+    std::vector<Waypoint*> waypoints;         // the route graph, nearest first after findNearestNode
+    std::optional<ct::Vec2> nextTile;         // the next cell of a chase or of the way back
+    std::optional<ct::Vec2> searchStart;      // where the next search starts, when not the cat
+    std::optional<ct::Vec2> chaseTargetTile;  // the mouse's cell of the last chase search
+    std::optional<ct::Vec2> stunPosition;     // where it was last stunned, until 64 away
+    ct::Vec2 pounceTile;                      // the cell a leap started from
+    ct::Vec2 stunTile;                        // where a stun lays the cat
+    float pounceWait = 0;                     // the crouch so far
+    float jumpHeight = 0;
+    float jumpTravel = 0;
+    int jumpStep = 0;
+    float jumpStepLength = 0;
+    ct::RefPtr<ct::Sprite> hitSprite;
+    ct::RefPtr<ct::Sprite> underSprite;
+    std::vector<ct::RefPtr<ct::Sprite>> starSprites;
 
     // Builds the pictures and animations of a kind (0, 1 or 2; any other number builds none).
     explicit Cat(int catKind);
@@ -104,22 +140,30 @@ class Cat : public Actor {
     virtual void Hit() {}
 
     // Patrol.
-    void setRoute(const std::vector<Waypoint*>& route) override;
+    // The route graph: the cat patrols it from its nearest reachable waypoint.
+    void setRoute(const std::vector<Waypoint*>& route);
     Waypoint* findNearestNode();
-    void Rebreath() override;
+    void Rebreath();
     void LookAroundLeft();
     void LookAroundRight();
     void ComeBackToRoute();
 
-    // Chase, pounce, catch and stun: the Actor hooks.
+    // The steps of Actor::update: vision and chase; the walk with its pounce, catch and stun.
     void decisionStep(float dt, Mouse* other) override;
+    void walkStep(float dt, Mouse* other) override;
     void turnCone(float angle) override;
-    bool arrivalStep() override;
-    bool pounceTakeOff(float dt) override;
-    void pounceStep(float dt, float moveX, float moveY) override;
-    bool catchTest(Mouse* other) override;
-    bool wallTest() override;
+    // At target: the next cell of the path or the next waypoint; false when the walk stops.
+    bool arrivalStep();
+    // The crouch before a leap; true once the leap begins.
+    bool pounceTakeOff(float dt);
+    // The leap's height and hops, every move of a pounce.
+    void pounceStep(float dt, float moveX, float moveY);
+    // The catch on contact with the mouse, and the stun on a wall in a pounce; true when the
+    // walk ends this frame.
+    bool catchTest(Mouse* other);
+    bool wallTest();
     void mouseIsDeath() override;
+    bool outOfAction() const override;
 
     bool IsCollidedPlayer(const Actor* other) const;
     bool isColliding();
@@ -133,8 +177,21 @@ class Cat : public Actor {
     // The path search over the map, from the cat (or searchStart) to target; leaves path.
     void findBestWay(ct::Vec2 targetPoint);
 
-    State state() const;
+    State state() const { return state_; }
     static const char* stateName(State s);
+    // After the mouse: chasing or pouncing, or holding the mouse caught in a chase.
+    bool chasing() const;
+    // In a pounce, or holding the mouse caught in one.
+    bool pouncing() const;
+    // In a pounce, crouched before the take-off.
+    bool crouching() const { return crouching_; }
+    // Sets the state without its entry step: for tests that start a cat in the middle of one.
+    void putInState(State s) { state_ = s; }
+    // Whether `p` is within kStunClearDistance of the place of the last stun: a cat is not
+    // stunned again there, and forgets the place once it has walked farther.
+    bool nearLastStun(ct::Vec2 p) const {
+        return stunPosition && getDistance(p, *stunPosition) <= kStunClearDistance;
+    }
     // Whether the cat makes its vision test at all now (not resting, stunned or holding the
     // mouse), whatever the mouse is doing.
     bool watching() const;
@@ -144,11 +201,19 @@ class Cat : public Actor {
     // The cells still to walk of the current path (for the debug overlay).
     const std::vector<AstarNode*>& pathCells() const { return path; }
 
+  protected:
+    float stepSpeed(float dt) override;
+    bool facesWalk() const override;
+
   private:
+    // The entry steps of Chase and Pounce (the others are public above).
+    void sighting(Mouse* mouse);
+    void startPounce(ct::Vec2 mouseAt);
+    // Leaves the state: its exit step, then the new value. Every change goes through here.
+    void changeState(State next);
+
     void loadEightDirectionCat(const char* prefix, const char* catchPrefix);
     void loadRobotKitten();
-    // The sighting shared by every kind: alarm, chase flags, the mouse's chaser.
-    void sighting(Mouse* mouse);
     void chaseSearch(ct::Vec2 goalCell);
     // Whether the cat may look for the mouse at all this frame.
     bool mayLookFor(const Mouse* mouse) const;
@@ -171,6 +236,13 @@ class Cat : public Actor {
     // Gives up the mouse's chase claim if this cat holds it.
     void releaseMouse();
     static void playSound(const char* name);
+
+    State state_ = State::Patrol;
+    State caughtIn_ = State::Patrol;  // what the cat was doing when it caught the mouse
+    // The two moments of a pounce: the crouch before the take-off, and the leap's start
+    // marked by the first decision after the pounce began.
+    bool crouching_ = false;
+    bool launched_ = false;
 
     std::uint32_t id_;
     std::weak_ptr<Mouse::ChaseClaim> mouseChase_;  // the claim of the mouse of the last step

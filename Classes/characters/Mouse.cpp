@@ -110,7 +110,7 @@ void Mouse::effectTimers(float dt) {
 
 float Mouse::stepSpeed(float dt) {
     float s;
-    if (pouncing || chasing || patrols || !sliding) {
+    if (!sliding) {
         s = Actor::stepSpeed(dt);
     } else {
         s = slideSpeed;
@@ -156,7 +156,7 @@ bool Mouse::outOfAction() const {
 }
 
 void Mouse::stopIdle() {
-    if (outOfPlay) return;
+    if (outOfPlay || isCaught) return;
     Actor::stopIdle();
 }
 
@@ -168,17 +168,15 @@ void Mouse::refresh() {
     onSlowFloor = reachedExit = false;
     inGreenTube = inRedTube = inYellowTube = inBlueTube = false;
     immortal = hidden = dogBarkPending = exitOpen = outOfPlay = false;
-    sliding = inTube = dying = touchJustEnded = faster = false;
+    sliding = inTube = dying = touchJustEnded = faster = isCaught = false;
     currentMarker = nullptr;
     lastMarker = nullptr;
     pendingScore = crumbCount = cheeseCount = pendingTime = 0;
     slideTimer = touchEndTimer = slideSpeed = immortalTimer = fasterTimer = 0;
     blinkOpacity = 255;
-    if (!patrols) {
-        // Nothing of the old route may be walked after the restart.
-        markerPool.cleanAll();
-        pathMarkers.clear();
-    }
+    // Nothing of the old route may be walked after the restart.
+    markerPool.cleanAll();
+    pathMarkers.clear();
 }
 
 // ---- the drawn-path queue and the states the level puts the mouse in --------------------------
@@ -274,12 +272,8 @@ void Mouse::StopRoute() {
     currentMarker = nullptr;
     if (mainNode) mainNode->stopAllActions();
     walking = false;
-    if (patrols) {
-        waypoints.clear();
-    } else {
-        markerPool.cleanAll();
-        pathMarkers.clear();
-    }
+    markerPool.cleanAll();
+    pathMarkers.clear();
 }
 
 RouteWalkerState Mouse::walkerState() const {

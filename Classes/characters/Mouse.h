@@ -58,6 +58,7 @@ class Mouse : public Actor, public RouteWalker {
     int blinkOpacity = 255;
     bool faster = false;
     float fasterTimer = 0;
+    bool isCaught = false;  // in a cat's paws
     bool dying = false;
     bool outOfPlay = false;
     // The drawn route.

@@ -41,7 +41,7 @@ SightArea::SightArea(const TiledMap& map) : map_(map) {
     const int w = std::max(0, map.width), h = std::max(0, map.height);
     for (int c = 0; c <= w; ++c) columnEdges_.push_back(cellStart(c, map.tileSize));
     for (int r = 0; r <= h; ++r) rowEdges_.push_back(cellStart(r, map.tileSize));
-    runs_.reserve(static_cast<std::size_t>(w * h / 2 + h + 1));
+    runs_.reserve(std::size_t(w) * std::size_t(h) / 2 + std::size_t(h) + 1);
     view_.reserve(kReachSides + 8);
     piece_.reserve(kReachSides + 8);
     scratch_.reserve(kReachSides + 8);
@@ -219,7 +219,7 @@ void SightArea::cover(const Polygon& polygon) {
     const bool core = coreLo < coreHi;
     if (core) add(lo, hi, coreLo, coreHi);
     for (int i = 0; i < count; ++i) {
-        const float a = strips_[std::size_t(2 * i)], b = strips_[std::size_t(2 * i + 1)];
+        const float a = strips_[2 * std::size_t(i)], b = strips_[2 * std::size_t(i) + 1];
         if (a > b) continue;
         const float u0 = lo + float(i) * step, u1 = i + 1 == count ? hi : lo + float(i + 1) * step;
         if (!core) {

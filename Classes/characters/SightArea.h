@@ -19,7 +19,7 @@ class ConeView;
 class SightArea {
   public:
     // How far a drawn edge may stray from a slanted edge of the cone or of the reach.
-    static constexpr float kEdgeError = 1.5f;
+    static constexpr float kEdgeError = 2.5f;
     // Sides of the polygon drawn for a reach (inside the circle, within 1 unit of it).
     static constexpr int kReachSides = 32;
 

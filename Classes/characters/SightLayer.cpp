@@ -8,50 +8,46 @@
 #include "engine/app/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 namespace {
 
-// The floor lit in each mood: the colour the room's pixels move toward and how far (of 255).
-// Calm is a pale warm light that leaves the floor readable; alarmed turns it amber; a chase
-// floods it red.
-struct Light {
-    ct::Color3B toward;
-    std::uint8_t amount;
-};
-constexpr Light kLights[3] = {
-    {{255, 246, 200}, 80},
-    {{255, 176, 64}, 105},
-    {{236, 62, 52}, 125},
-};
+// The floor lit where a cat sees: the room's pixels moved toward a pale warm light that leaves
+// the floor readable. Kept as one lit copy of the room, copied part by part.
+constexpr ct::Color3B kCalmToward{255, 246, 200};
+constexpr std::uint8_t kCalmAmount = 80;
+// A cat looking around or chasing lays its colour over that lit floor as a translucent fill:
+// amber while it looks around, red while it chases. A second or third copy of the room would
+// cost as much memory again (a large room's copy is about 10 MB).
+constexpr ct::Color4B kAlarmed{255, 150, 30, 77};
+constexpr ct::Color4B kChasing{230, 30, 20, 102};
 
 }  // namespace
 
 SightLayer::Look SightLayer::lookOf(const Cat& cat) {
     if (!cat.watching() || !cat.cone) return Look::None;
-    if (cat.chasing || cat.pouncing) return Look::Chasing;
-    if (cat.lookingAround) return Look::Alarmed;
+    if (cat.chasing()) return Look::Chasing;
+    if (cat.state() == Cat::State::LookAround) return Look::Alarmed;
     return Look::Calm;
 }
 
 ct::RefPtr<SightLayer> SightLayer::create(const TiledMap& map, ct::Sprite* room,
-                                          std::vector<const Cat*> cats) {
+                                          const std::vector<const Cat*>& cats) {
     ct::RefPtr<SightLayer> layer(new SightLayer());
-    if (!layer->init(map, room, std::move(cats))) return nullptr;
+    if (!layer->init(map, room, cats)) return nullptr;
     return layer;
 }
 
-bool SightLayer::init(const TiledMap& map, ct::Sprite* room, std::vector<const Cat*> cats) {
+bool SightLayer::init(const TiledMap& map, ct::Sprite* room, const std::vector<const Cat*>& cats) {
     ct::Texture* picture = room ? room->texture() : nullptr;
     if (!picture || !picture->valid()) {
         ct::logf("VELL the cats' sight is not shown: the room has no picture");
         return false;
     }
-    for (std::size_t i = 0; i < 3; ++i) {
-        lit_[i] = picture->tintedCopy(kLights[i].toward, kLights[i].amount, true);
-        if (!lit_[i]) {
-            ct::logf("VELL the cats' sight is not shown: the lit floor could not be made");
-            return false;
-        }
+    lit_ = picture->tintedCopy(kCalmToward, kCalmAmount, true);
+    if (!lit_) {
+        ct::logf("VELL the cats' sight is not shown: the lit floor could not be made");
+        return false;
     }
     room_.reset(room);
     std::size_t rects = 0;
@@ -96,20 +92,27 @@ void SightLayer::draw(ct::Renderer& renderer, const ct::Affine& transform, std::
     } else {
         refresh();
     }
-    // Picture units of the room: the room sprite's own box, where it lies in this layer.
+    // Every area on the lit floor: the room sprite's own box, where it lies in this layer, in
+    // the picture's units.
     const ct::Vec2 corner =
         room_->position() - ct::Vec2{room_->anchorPoint().x * room_->contentSize().width,
                                      room_->anchorPoint().y * room_->contentSize().height};
-    const ct::Affine toPicture = transform * ct::Affine::translation(corner.x, corner.y);
-    // Calm areas first, so an alarmed or chasing cat's floor shows over a calm one.
-    for (const Look look : {Look::Calm, Look::Alarmed, Look::Chasing}) {
+    parts_.clear();
+    for (const Watcher& w : cats_) {
+        if (w.look == Look::None) continue;
+        for (const ct::Rect& r : w.area->rects()) {
+            parts_.push_back({r.origin.x - corner.x, r.origin.y - corner.y, r.size.width, r.size.height});
+        }
+    }
+    if (parts_.empty()) return;
+    renderer.drawParts(*lit_, parts_, transform * ct::Affine::translation(corner.x, corner.y));
+    // Then the mood of the cats that look around, and over it of those that chase.
+    for (const Look look : {Look::Alarmed, Look::Chasing}) {
         parts_.clear();
         for (const Watcher& w : cats_) {
-            if (w.look != look) continue;
-            for (const ct::Rect& r : w.area->rects()) {
-                parts_.push_back({r.origin.x - corner.x, r.origin.y - corner.y, r.size.width, r.size.height});
-            }
+            if (w.look == look) parts_.insert(parts_.end(), w.area->rects().begin(), w.area->rects().end());
         }
-        if (!parts_.empty()) renderer.drawParts(*lit_[std::size_t(look) - 1], parts_, toPicture);
+        if (!parts_.empty())
+            renderer.fillParts(parts_, transform, look == Look::Alarmed ? kAlarmed : kChasing);
     }
 }

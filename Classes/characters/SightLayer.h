@@ -8,10 +8,10 @@
 //   auto sight = SightLayer::create(map, roomSprite, {cats...});
 //   gameLayer->addChild(sight, <the room's z-order>, SightLayer::kTag);  // just above the room
 //   sight->setVisible(<the "Sight" setting>);
-// The lit floor is three copies of the room picture made once here; each frame the layer
-// brings the areas up to date (the line of sight only when a cat changes cell) and copies
-// the lit parts that are on screen. Nothing is allocated per frame once it runs.
-#include <array>
+// The lit floor is one copy of the room picture made once here, with the mood of an alarmed
+// or chasing cat laid over it as a translucent fill; each frame the layer brings the areas up
+// to date (the line of sight only when a cat changes cell) and draws the lit parts that are
+// on screen. Nothing is allocated per frame once it runs.
 #include <memory>
 #include <vector>
 
@@ -34,7 +34,8 @@ class SightLayer : public ct::Node {
 
     // `room` is the level's room sprite, placed in the same parent as the cats. Null when
     // the room has no picture to light.
-    static ct::RefPtr<SightLayer> create(const TiledMap& map, ct::Sprite* room, std::vector<const Cat*> cats);
+    static ct::RefPtr<SightLayer> create(const TiledMap& map, ct::Sprite* room,
+                                         const std::vector<const Cat*>& cats);
 
     // Brings every area up to date with its cat (draw does this itself, for the cats that
     // can see anything on screen; the others' areas are left empty until they can).
@@ -49,7 +50,7 @@ class SightLayer : public ct::Node {
 
   private:
     SightLayer() = default;
-    bool init(const TiledMap& map, ct::Sprite* room, std::vector<const Cat*> cats);
+    bool init(const TiledMap& map, ct::Sprite* room, const std::vector<const Cat*>& cats);
 
     struct Watcher {
         const Cat* cat;
@@ -58,6 +59,6 @@ class SightLayer : public ct::Node {
     };
     std::vector<Watcher> cats_;
     ct::RefPtr<ct::Sprite> room_;
-    std::array<ct::RefPtr<ct::Texture>, 3> lit_;  // calm, alarmed, chasing
-    std::vector<ct::Rect> parts_;                 // this frame's parts, in picture units
+    ct::RefPtr<ct::Texture> lit_;  // the room lit
+    std::vector<ct::Rect> parts_;  // this frame's parts
 };

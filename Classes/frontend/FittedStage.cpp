@@ -17,8 +17,8 @@ void FittedStage::build(ct::Node* owner, ct::Color4B fill, int stageZ, bool band
     owner->addChild(bandAbove_, kBandZ);
 }
 
-void FittedStage::fit(ct::Size visible) {
-    fit_ = ScreenFit::of(visible);
+void FittedStage::fit(ct::Size visible, float focusLeft, float focusWidth) {
+    fit_ = ScreenFit::of(visible, focusLeft, focusWidth);
     if (!stage_) return;
     stage_->setScale(fit_.scale);
     stage_->setPosition(fit_.origin);

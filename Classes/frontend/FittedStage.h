@@ -17,8 +17,9 @@ class FittedStage {
     ct::Node* node() const { return stage_.get(); }
     // A fill that is a child of the stage and must cover the whole window (a full-screen layer).
     void addCover(ct::ColorLayer* fill) { covers_.push_back(fill); }
-    // Lays the stage out for a window `visible` units large.
-    void fit(ct::Size visible);
+    // Lays the stage out for a window `visible` units large, with the design's part from
+    // `focusLeft` over `focusWidth` in view (see ScreenFit).
+    void fit(ct::Size visible, float focusLeft = 0, float focusWidth = ScreenFit::kWidth);
     const ScreenFit& screen() const { return fit_; }
 
   private:

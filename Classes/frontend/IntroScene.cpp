@@ -155,7 +155,7 @@ void IntroScene::onTouchEnded(const ct::Touch&) {
     const int p = pageIndex++;
     if (p < kPages - 1) {
         ct::Label* out = pageTexts[static_cast<std::size_t>(p)].get();
-        ct::Label* in = pageTexts[static_cast<std::size_t>(p + 1)].get();
+        ct::Label* in = pageTexts[static_cast<std::size_t>(p) + 1].get();
         out->stopAllActions();  // a fade-in still running would fight the fade-out
         out->runAction(ct::FadeOut::create(0.3));
         in->runAction(ct::FadeIn::create(0.3));

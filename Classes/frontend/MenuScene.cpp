@@ -197,29 +197,39 @@ void MenuScene::buildHome() {
     bullseye = frameSprite("Bulleye.png");
     bullseye->setPosition(490, 375);
     stage()->addChild(bullseye, kZHome);
+    homeDecor_.push_back(bullseye);
     wander(bullseye.get(), {490, 375}, 30, 3.0);
 
     ct::RefPtr<ct::Sprite> dirty = frameSprite("Dirty.png");
     dirty->setPosition(w / 2, win_.height / 2);
     stage()->addChild(dirty, kZHome);
+    homeDecor_.push_back(dirty);
 
     ct::RefPtr<ct::Sprite> mouse = frameSprite("Menu_Pemmet_01.png");
     mouse->setPosition(280, 330);
     if (ct::RefPtr<ct::Action> a = loopFrames("Menu_Pemmet", 0.25f)) mouse->runAction(a);
     stage()->addChild(mouse, kZHome);
+    homeDecor_.push_back(mouse);
     ct::RefPtr<ct::Sprite> cat = frameSprite("Menu_Roskar_01.png");
     cat->setPosition(570, 400);
     if (ct::RefPtr<ct::Action> a = loopFrames("Menu_Roskar", 0.2f)) cat->runAction(a);
     stage()->addChild(cat, kZHome);
+    homeDecor_.push_back(cat);
 
     ct::RefPtr<ct::Sprite> names = frameSprite("Title_Roskar&Pemmet.png");
     names->setPosition(300, 530);
     names->runAction(bob());
     stage()->addChild(names, kZHome);
+    homeDecor_.push_back(names);
     ct::RefPtr<ct::Sprite> title = frameSprite("Title_Crumbtrail.png");
     title->setPosition(300, 450);
     title->runAction(bob());
     stage()->addChild(title, kZHome);
+    homeDecor_.push_back(title);
+    home.names = names;
+    home.title = title;
+    home.mouse = mouse;
+    home.cat = cat;
 
     ct::RefPtr<ct::MenuItem> play = button("Key_Play.png", "play", [this](ct::MenuItem*) { gotoGame(); });
     ct::RefPtr<ct::Label> playText = label(LocalizedString("0010"), 48);
@@ -233,6 +243,10 @@ void MenuScene::buildHome() {
     options->setPosition(w / 2 + 250, 70);
     ct::RefPtr<ct::MenuItem> exit = button("Key_Exit.png", "exit", [this](ct::MenuItem*) { openExit(); });
     exit->setPosition(w / 2 - 250, 70);
+    home.play = play;
+    home.help = help;
+    home.options = options;
+    home.exit = exit;
     mainMenu = ct::Menu::create({play.get(), help.get(), options.get(), exit.get()});
     mainMenu->setPosition(0, 0);
     mainMenu->setKeyboardFocus(true);
@@ -481,9 +495,16 @@ void MenuScene::buildWorldMap() {
     worldMenu->addItem(planBack.get());
 }
 
+void MenuScene::setCovered(ct::Node* node, bool covered) {
+    // Its actions keep running (the random wanders draw the same numbers either way).
+    node->setVisible(!covered);
+}
+
 void MenuScene::gotoGame() {
     menuState = kWorldMap;
+    fitScreen(ct::Director::instance().visibleSize());
     mainMenu->setEnabled(false);
+    for (const auto& decor : homeDecor_) setCovered(decor.get(), true);
     worldBackdrop->setVisible(true);
     worldMap->setVisible(true);
     levelGrid->setVisible(true);
@@ -492,7 +513,9 @@ void MenuScene::gotoGame() {
 
 void MenuScene::CloseWorld() {
     menuState = kHome;
+    fitScreen(ct::Director::instance().visibleSize());
     mainMenu->setEnabled(true);
+    for (const auto& decor : homeDecor_) setCovered(decor.get(), false);
     worldBackdrop->setVisible(false);
     worldMap->setVisible(false);
     levelGrid->setVisible(false);
@@ -536,7 +559,8 @@ void MenuScene::gotoSubMenu(int world) {
     for (int level = 0; level < kLevels; ++level) {
         const int earned = std::min(Progress::stars(world, level), 3);
         for (int i = 0; i < 3; ++i) {
-            ct::Sprite* star = levelStars[static_cast<std::size_t>(level * 3 + i)].get();
+            ct::Sprite* star =
+                levelStars[static_cast<std::size_t>(level) * 3 + static_cast<std::size_t>(i)].get();
             star->stopAllActions();
             star->setOpacity(255);
             star->setVisible(i < earned);
@@ -558,7 +582,7 @@ void MenuScene::buildLevelGrid() {
             star->setPosition(kStarBase[level] + kStarOffsets[i]);
             star->setVisible(false);
             levelGrid->addChild(star, 1);
-            levelStars[static_cast<std::size_t>(level * 3 + i)] = star;
+            levelStars[static_cast<std::size_t>(level) * 3 + static_cast<std::size_t>(i)] = star;
         }
     }
 
@@ -771,7 +795,8 @@ void MenuScene::presentWin() {
                 const bool announce = world <= 3 && !Progress::nextWorldUnlockedShown(world) &&
                                       Progress::worldLock(world + 1) != Progress::kWorldLocked;
                 for (int i = 0; i < stars; ++i) {
-                    ct::Sprite* star = levelStars[static_cast<std::size_t>(level * 3 + i)].get();
+                    ct::Sprite* star =
+                        levelStars[static_cast<std::size_t>(level) * 3 + static_cast<std::size_t>(i)].get();
                     star->setOpacity(0);
                     star->runAction(
                         ct::sequence(ct::DelayTime::create(1.4 + 0.7 * i), ct::FadeIn::create(0.7)));
@@ -799,8 +824,54 @@ ct::Vec2 MenuScene::gridParked() const {
     return {std::max(2 * win_.width, fit.toDesign({2 * fit.visible.width, 0}).x), win_.height / 2};
 }
 
+namespace {
+// The home screen in a window narrower than the design: the part of it that holds the title,
+// the characters and the buttons, as it stands wide, and as it is laid out upright (stacked:
+// title, characters, Play, the round buttons; the panels fit its width).
+constexpr float kHomeLeft = 30, kHomeWidth = 780;
+constexpr float kUprightLeft = 180, kUprightWidth = 600;
+constexpr float kUprightBelow = 0.8f;  // a window this much higher than wide is upright
+}  // namespace
+
+void MenuScene::layOutHome(bool upright) {
+    if (!home.names) return;
+    struct Place {
+        ct::Node* node;
+        ct::Vec2 wide, high;
+        float highScale;
+    };
+    const float w = win_.width;
+    const Place places[] = {
+        {home.names.get(), {300, 530}, {w / 2, 590}, 1},
+        {home.title.get(), {300, 450}, {w / 2, 515}, 1},
+        {home.mouse.get(), {280, 330}, {w / 2 - 110, 315}, 0.8f},
+        {home.cat.get(), {570, 400}, {w / 2 + 95, 345}, 0.8f},
+        {home.play.get(), {w / 2, 200}, {w / 2, 170}, 1},
+        {home.exit.get(), {w / 2 - 250, 70}, {w / 2 - 150, 65}, 1},
+        {home.help.get(), {w / 2, 70}, {w / 2, 65}, 1},
+        {home.options.get(), {w / 2 + 250, 70}, {w / 2 + 150, 65}, 1},
+    };
+    if (upright == homeUpright_) return;
+    for (const Place& p : places) {
+        // The titles bob from where they stand: each keeps its offset from its place.
+        const ct::Vec2 from = upright ? p.wide : p.high, to = upright ? p.high : p.wide;
+        p.node->setPosition(p.node->position() - from + to);
+        p.node->setScale(upright ? p.highScale : 1);
+    }
+    homeUpright_ = upright;
+}
+
 void MenuScene::fitScreen(ct::Size visible) {
-    stage_.fit(visible);
+    const bool atHome = menuState == kHome || menuState == kExitDialog || menuState == kOptions;
+    const bool upright = visible.width < visible.height * kUprightBelow;
+    layOutHome(atHome && upright);
+    if (!atHome) {
+        stage_.fit(visible);
+    } else if (upright) {
+        stage_.fit(visible, kUprightLeft, kUprightWidth);
+    } else {
+        stage_.fit(visible, kHomeLeft, kHomeWidth);
+    }
     const ScreenFit& fit = stage_.screen();
     if (loadingShow_) loadingShow_->setPosition(ct::Vec2{} - loadingLayer->position());
     if (worldBackdrop) {

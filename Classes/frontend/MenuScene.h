@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Classes/frontend/FittedStage.h"
 #include "Classes/level/GameConstants.h"
@@ -100,6 +101,10 @@ class MenuScene : public ct::Layer, public ReplayTarget {
 
     ct::RefPtr<ct::Sprite> bullseye;
     ct::RefPtr<ct::Menu> mainMenu;
+    // The home screen's title, characters and buttons: laid out again for an upright window.
+    struct HomeParts {
+        ct::RefPtr<ct::Node> names, title, mouse, cat, play, help, options, exit;
+    } home;
     ct::RefPtr<ct::Sprite> optionsPanel;
     ct::RefPtr<ct::Menu> optionsMenu;
     ct::RefPtr<ct::Sprite> exitPanel;
@@ -149,9 +154,16 @@ class MenuScene : public ct::Layer, public ReplayTarget {
     ct::Vec2 gridParked() const;
     ct::Node* stage() const { return stage_.node(); }
     void fitScreen(ct::Size visible);
+    // The home screen's parts where an upright window (or a wide one) wants them.
+    void layOutHome(bool upright);
+    bool homeUpright_ = false;
+    // The home's pictures lie wholly under the house plan's backdrop: hidden while it is up, as
+    // moving under a picture they would have the screen drawn in full every frame.
+    static void setCovered(ct::Node* node, bool covered);
 
     ct::Size win_;  // the design size: everything is laid out on the stage in design units
     FittedStage stage_;
     ct::RefPtr<ct::Node> loadingShow_;
+    std::vector<ct::RefPtr<ct::Node>> homeDecor_;  // the home's pictures, under the plan's backdrop
     bool leaving_ = false;  // a level or the help has been asked for: the scene is going
 };

@@ -26,8 +26,6 @@ constexpr float kOverlayWidth = 2 * kPauseButtonsApart + 130;  // the pause butt
 constexpr float kOverlayMargin = 20;
 constexpr float kRestartBelow = 130;
 constexpr double kBalloonMove = 0.5;
-constexpr ct::Color3B kPlateText = Gui::kPlateText;
-constexpr ct::Color3B kRed = Gui::kTimerRed;
 constexpr float kCheeseGap = 6;  // between two cheese icons, which never overlap
 
 ct::RefPtr<ct::MenuItem> makeButton(const char* frame, std::function<void()> onTap, const char* name) {
@@ -85,7 +83,7 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     pointsIcon = ct::Sprite::createWithSpriteFrameName("Points_Icon.png");
     layer->addChild(pointsIcon);
     pointsLabel = Utils::sharedUtils()->createWithTTF(pointsText(0), font, 32);
-    pointsLabel->setColor(kPlateText);
+    pointsLabel->setColor(Gui::kPlateText);
     layer->addChild(pointsLabel);
 
     timerSkin = ct::Sprite::createWithSpriteFrameName("Timer_Skin.png");
@@ -95,7 +93,14 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     timerIcon->setAnchorPoint({1, 0.5f});
     layer->addChild(timerIcon);
     timerLabel = Utils::sharedUtils()->createWithTTF(timeText(seconds), font, 32);
-    timerLabel->setColor(kPlateText);
+    timerLabel->setColor(Gui::kPlateText);
+    if (ct::Director::instance().hasView() && !ct::Director::instance().headless()) {
+        // In a window every second of the countdown is drawn now, not while the level plays.
+        std::vector<std::string> countdown;
+        countdown.reserve(std::size_t(std::max(0, seconds)) + 1);
+        for (int s = 0; s <= seconds; ++s) countdown.push_back(timeText(s));
+        timerLabel->keepRenderings(countdown);
+    }
     layer->addChild(timerLabel);
 
     pauseButton_ = makeButton(
@@ -250,8 +255,11 @@ float Gui::overlayScale() const {
 
 void Gui::scheduleTick() {
     if (!timerLabel) return;
-    timerLabel->runAction(
-        ct::sequence(ct::DelayTime::create(kTick), ct::CallFunc::create([this] { UpdateTime(); })));
+    ct::RefPtr<ct::Action>& tick = ticks_[nextTick_];
+    nextTick_ = 1 - nextTick_;
+    if (!tick)
+        tick = ct::sequence(ct::DelayTime::create(kTick), ct::CallFunc::create([this] { UpdateTime(); }));
+    timerLabel->runAction(tick);
 }
 
 void Gui::startBlink() {
@@ -259,7 +267,7 @@ void Gui::startBlink() {
     if (blinkAction) timerLabel->stopAction(blinkAction.get());
     blinkAction = ct::Blink::create(kBlinkSeconds, kBlinkTimes);
     timerLabel->runAction(blinkAction);
-    timerLabel->setColor(kRed);
+    timerLabel->setColor(Gui::kTimerRed);
 }
 
 void Gui::showPoints() {
@@ -349,7 +357,7 @@ void Gui::RemoveBlink() {
     blinkAction = nullptr;
     if (timerLabel) {
         timerLabel->setVisible(true);
-        timerLabel->setColor(kPlateText);
+        timerLabel->setColor(Gui::kPlateText);
     }
     timerBlinking = false;
 }

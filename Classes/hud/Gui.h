@@ -112,4 +112,8 @@ class Gui {
 
     ct::RefPtr<ct::MenuItem> pauseButton_, playButton_, exitButton_, restartButton_, yesButton_, noButton_;
     float width_ = 0, height_ = 0;
+    // The second's wait and its call, two kept in turn (a tick's own call starts the other), so
+    // that the countdown makes no actions as it runs.
+    ct::RefPtr<ct::Action> ticks_[2];
+    int nextTick_ = 0;
 };

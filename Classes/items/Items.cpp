@@ -19,7 +19,7 @@ constexpr float kItemScale = 0.66f, kItemPulseLow = 0.6f, kItemPulseHigh = 0.75f
 constexpr float kOilScale = 0.5f, kOilPulseLow = 0.44f, kOilPulseHigh = 0.6f;
 constexpr float kSecondPulseRest = 0.7f;
 constexpr double kPulseStep = 0.2;
-constexpr int kCheesePoints = 100, kBigCheesePoints = 500, kCakePoints = 1000;
+constexpr int kCakePoints = 1000;
 constexpr int kClockSeconds = 60;
 constexpr float kHideBelow = 5;  // the hidden mouse sits this far below the pot
 constexpr double kTrapFrame = 1.0, kSpikeFrame = 0.15, kLauncherFrame = 0.15;

@@ -2,7 +2,9 @@
 // How a screen composed for the 960 x 640 design fits a window of any shape. The visible
 // height is always 640 units. A wider window shows the composition at its middle with more
 // room at the sides; a narrower one (4:3, portrait) would cut its sides off, so there it is
-// scaled down to the visible width and centred upright.
+// scaled down to the visible width and centred upright. A screen may name the part of the
+// design that holds everything it shows (its focus): a narrower window then scales that part
+// to its width, centred, and cuts the design's bare sides.
 #include "Classes/level/GameConstants.h"
 #include "engine/core/Geometry.h"
 
@@ -14,11 +16,17 @@ struct ScreenFit {
     float scale = 1;
     ct::Vec2 origin;  // where the design's bottom-left corner stands on the screen
 
-    static ScreenFit of(ct::Size visible) {
+    // `focusLeft` and `focusWidth`: the focus's span across the design.
+    static ScreenFit of(ct::Size visible, float focusLeft = 0, float focusWidth = kWidth) {
         ScreenFit fit;
         fit.visible = visible;
-        fit.scale = visible.width < kWidth ? visible.width / kWidth : 1.0f;
-        fit.origin = {(visible.width - kWidth * fit.scale) / 2, (visible.height - kHeight * fit.scale) / 2};
+        if (visible.width >= kWidth) {
+            fit.origin = {(visible.width - kWidth) / 2, (visible.height - kHeight) / 2};
+            return fit;
+        }
+        fit.scale = visible.width < focusWidth ? visible.width / focusWidth : 1.0f;
+        fit.origin = {visible.width / 2 - (focusLeft + focusWidth / 2) * fit.scale,
+                      (visible.height - kHeight * fit.scale) / 2};
         return fit;
     }
 

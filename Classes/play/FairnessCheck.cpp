@@ -42,7 +42,8 @@ bool isStrokePoint(const ReplayEvent& e) {
 
 // Seeds of this check: one stream per level, way and run.
 std::uint64_t seedOf(int world, int level, int way, int run) {
-    const std::uint64_t which = static_cast<std::uint64_t>(((world * 16 + level) * 16 + way) * 256 + run);
+    const int index = ((world * 16 + level) * 16 + way) * 256 + run;
+    const auto which = static_cast<std::uint64_t>(index);
     SplitMix mix{std::uint64_t{0xC0FFEE2400000000} ^ which};
     return mix.next();
 }
@@ -212,8 +213,8 @@ RunFigures FairnessCheck::play(const std::vector<ReplayEvent>& events, std::uint
         std::size_t i = 0;
         eachCat([&](const Cat& cat) {
             if (chasing.size() <= i) chasing.push_back(0);
-            if (cat.chasing && !chasing[i]) ++figures.sightings;
-            chasing[i++] = cat.chasing ? 1 : 0;
+            if (cat.chasing() && !chasing[i]) ++figures.sightings;
+            chasing[i++] = cat.chasing() ? 1 : 0;
             // Hidden or riding a tube the mouse cannot be caught; anywhere else every cat
             // counts, asleep, stunned or crouching alike.
             if (mouse.hidden || mouse.inTube) return;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Classes/characters/DebugOverlay.h"
-#include "Classes/characters/SightLayer.h"
 #include "Classes/level/GameConstants.h"
 #include "Classes/level/RoomBaker.h"
 #include "Classes/level/Utils.h"
@@ -55,11 +53,8 @@ bool GameScene::init() {
     ct::SpriteFrameCache::instance().addSpriteFramesWithFile(Items::kSheet, Items::kSheetPicture);
     level_ = Progress::level();
     world_ = Progress::world();
-    if (Progress::soundOn()) {
-        soundOn_ = true;
-        ct::Audio::instance().stopBackgroundMusic();
-        ct::Audio::instance().playBackgroundMusic(game::levelMusic(world_), true);
-    }
+    soundOn_ = Progress::soundOn();
+    playLevelMusic();
     levelName_ = "lev" + std::to_string(world_) + "-" + std::to_string(level_);
     exits_ = LevelExits(level_, levelName_);
     if (!setUpLevel()) {
@@ -89,12 +84,7 @@ bool GameScene::setUpLevel() {
     addChild(gameLayer_);
     gameLayer_->addChild(roomSprite_, kRoomZ);  // under the sight from the first frame
 
-    ct::TouchListener touches;
-    touches.onTouchBegan = [this](const ct::Touch& t) { return input_.onTouchBegan(t); };
-    touches.onTouchMoved = [this](const ct::Touch& t) { input_.onTouchMoved(t); };
-    touches.onTouchEnded = [this](const ct::Touch& t) { input_.onTouchEnded(t); };
-    touches.onZoom = [this](float factor) { camera_.zoomBy(factor); };
-    ct::Director::instance().eventDispatcher().addTouchListener(this, std::move(touches));
+    input_.listen(*this);
 
     if (!map.door || !map.mouseStart || map.tileSize <= 0) {
         ct::logf("VELL level %s does not start: its map has no %s", levelName_.c_str(),
@@ -106,7 +96,7 @@ bool GameScene::setUpLevel() {
     halfTile_ = map.tileSize / 2;  // a whole number, as rooms are placed
     roomSprite_->setPosition(-float(halfTile_), -float(halfTile_));
     cast_.populate(*gameLayer_, *this);
-    addSight();
+    indicators_.build(cast_, *gameLayer_, roomSprite_.get(), kRoomZ);
     rules_ = LevelRules(cast_.bigCheeseTotal(), int(map.cheeses.size()));
 
     camera_.setUp(*gameLayer_, roomSprite_->contentSize(), halfTile_, *cast_.mouse().getMainActor(),
@@ -116,8 +106,7 @@ bool GameScene::setUpLevel() {
     scheduleUpdate();
 
     // The start spotlight's shade lies over the room and under the HUD, which stays bright.
-    shadeLayer_ = StartShade::create();
-    addChild(shadeLayer_);
+    spotlight_.build(*this);
     gui_ = std::make_unique<Gui>();
     gui_->soundOn = soundOn_;
     gui_->musicStarted = soundOn_;
@@ -132,7 +121,7 @@ bool GameScene::setUpLevel() {
 
 void GameScene::buildOverlays() {
     endPanel_.build(*this, font_);
-    shadowPending_ = true;
+    spotlight_.comeUp();
     gui_->pauseButtonMenu->setEnabled(false);
     auto closeShadingLater = [this] {
         runAction(ct::sequence(ct::DelayTime::create(kShadingSeconds),
@@ -154,16 +143,16 @@ void GameScene::buildOverlays() {
 void GameScene::update(float dt) {
     step(dt);
     // After the frame: the fast button shows for the input of the next one.
-    fast_.update(walkingInPlay(), screenPositionOf(cast_.mouse().sprite.get()));
+    fast_.update(walkingInPlay(), screenPointOf(cast_.mouse().sprite.get()));
 }
 
 void GameScene::step(float dt) {
     if (spotlightOrHint()) return;
-    keepDrawingOrder();
+    drawing::keepDrawingOrder(*gameLayer_, roomSprite_.get());
     if (rules_.won() || rules_.frozen()) return;
     if (exitReached()) return;
     if (pause_.step(*gui_)) return;
-    handOverCollected();
+    flyers_.handOver(cast_.mouse(), *gui_, rules_.bigCheeseTotal());
     if (LevelRules::outOfTime(gui_->secondsLeft) && !cast_.mouse().dying) killedBy("time");
     restartWhenOutOfPlay();
     dogBark();
@@ -175,39 +164,14 @@ void GameScene::step(float dt) {
 
 // The start spotlight comes up on the first frame; while it or a hint is up nothing moves.
 bool GameScene::spotlightOrHint() {
-    if (shadowPending_) {
-        CreateShadow(screenPositionOf(cast_.mouse().sprite.get()));
-        shadingActive_ = true;
-        shadowPending_ = false;
-    }
-    // The spot stays on the mouse while the view opens on the whole room and closes in.
-    if (shadingActive_) CreateShadow(screenPositionOf(cast_.mouse().sprite.get()));
-    return tutorial_.shown() || shadingActive_;
+    if (spotlight_.up()) spotlight_.follow(screenPointOf(cast_.mouse().sprite.get()));
+    return tutorial_.shown() || spotlight_.active();
 }
 
 bool GameScene::walkingInPlay() const {
     const Mouse& mouse = cast_.mouse();
     return mouse.walking && !mouse.inTube && !mouse.dying && !rules_.won() && !rules_.frozen() &&
-           !pause_.paused() && !tutorial_.shown() && !shadingActive_;
-}
-
-// The room, the dots, the flat floor, then by depth: lower objects in front.
-void GameScene::keepDrawingOrder() {
-    for (const auto& child : gameLayer_->children()) {
-        int z;
-        if (child.get() == roomSprite_.get() || child->tag() == SightLayer::kTag) {
-            z = kRoomZ;  // the sight is added after the room, and so drawn over it
-        } else if (child->tag() == DebugOverlay::kTag) {
-            z = DebugOverlay::kZOrder;
-        } else if (child->tag() == kDotsTag) {
-            z = kDotsZ;
-        } else if (child->tag() == Items::kFloorTag) {
-            z = kFloorZ;
-        } else {
-            z = -int(child->position().y);
-        }
-        child->setLocalZOrder(z);
-    }
+           !pause_.paused() && !tutorial_.shown() && !spotlight_.active();
 }
 
 // A new route makes the items forget the old one; the open door reached wins.
@@ -217,38 +181,12 @@ bool GameScene::exitReached() {
         for (Items* item : cast_.items()) item->touchedByPath = false;
     }
     if (!cast_.mouse().reachedExit) return false;
-    cast_.mouse().getMainActor()->pause();
-    cast_.mouse().sprite->runAction(ct::FadeOut::create(0.3));
-    cast_.forEachCat([](Cat& cat) { cat.Pause(); });
-    for (Items* item : cast_.items()) {
-        if (item->sprite) item->sprite->pause();
-    }
+    cast_.stopAtExit();
     StartEndAnim();
     gui_->paused = true;
     PauseFlow::endOfLevel(*gui_);
     updateRecord();
     return true;
-}
-
-void GameScene::handOverCollected() {
-    Mouse& m = cast_.mouse();
-    if (gui_->cheeseShown != m.cheeseCount && m.pickedSprite) {
-        flyers_.cheeseTaken(screenPositionOf(m.pickedSprite.get()), rules_.bigCheeseTotal());
-        m.pickedSprite = nullptr;
-    }
-    gui_->refreshCheese(m.cheeseCount);
-    if (m.pendingScore != 0) {
-        gui_->AddScore(m.pendingScore);
-        m.pendingScore = 0;
-    }
-    if (m.pendingTime != 0) {
-        const ct::Vec2 at = m.pickedSprite ? screenPositionOf(m.pickedSprite.get()) : ct::Vec2{};
-        flyers_.timeAdded(m.pickedSprite ? &at : nullptr);
-        gui_->secondsLeft += m.pendingTime;
-        gui_->RemoveBlink();
-        RunLog::instance().event("time").add("seconds", m.pendingTime);
-        m.pendingTime = 0;
-    }
 }
 
 void GameScene::restartWhenOutOfPlay() {
@@ -282,7 +220,7 @@ bool GameScene::doorOpening() {
 
 void GameScene::stepCharacters(float dt) {
     cast_.forEachCat([&](Cat& cat) { cat.update(dt, cast_.mousePointer()); });
-    placeMarkers();
+    indicators_.place(cast_);
     cast_.mouse().update(dt, cast_.mousePointer());
     if (rules_.countCatch(cast_.mouse().isCaught)) {
         lastDeath_ = "cat";
@@ -309,53 +247,6 @@ void GameScene::stepItems(float dt) {
     }
 }
 
-// What each cat sees, lit on the floor just above the room (the setting "Sight").
-void GameScene::addSight() {
-    std::vector<const Cat*> all;
-    cast_.forEachCat([&](Cat& cat) { all.push_back(&cat); });
-    markerSlots_.reserve(all.size());  // placed every frame without allocating
-    ct::RefPtr<SightLayer> sight = SightLayer::create(cast_.map(), roomSprite_.get(), std::move(all));
-    if (!sight) return;
-    gameLayer_->addChild(sight, kRoomZ, SightLayer::kTag);
-    sight->setVisible(Progress::sightOn());
-}
-
-// The markers of the cats off screen, clear of the HUD and apart from one another.
-void GameScene::placeMarkers() {
-    markerSlots_.clear();
-    ct::Size size;
-    cast_.forEachCat([&](Cat& cat) {
-        CatMarkers::Marker slot;
-        if (cat.sprite) {
-            const ct::Size c = cat.sprite->contentSize();
-            const ct::Vec2 a = cat.sprite->convertToWorldSpace({0, 0});
-            const ct::Vec2 b = cat.sprite->convertToWorldSpace({c.width, c.height});
-            slot.cat = {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-        }
-        if (cat.calmIcon) size = cat.calmIcon->contentSize();
-        markerSlots_.push_back(slot);
-    });
-    markers_.place(markerSlots_, ct::Director::instance().winSize(), size);
-    std::size_t i = 0;
-    cast_.forEachCat([&](Cat& cat) {
-        const CatMarkers::Marker& slot = markerSlots_[i++];
-        if (!cat.calmIcon || !cat.chaseIcon) return;
-        ct::Sprite* shown = cat.chasing ? cat.chaseIcon.get() : cat.calmIcon.get();
-        ct::Sprite* other = cat.chasing ? cat.calmIcon.get() : cat.chaseIcon.get();
-        other->setVisible(false);
-        shown->setVisible(slot.shown && cat.sprite);
-        if (!slot.shown) return;
-        shown->setAnchorPoint({0.5f, 0.5f});
-        shown->setPosition(slot.centre);
-    });
-}
-
-ct::Vec2 GameScene::screenPositionOf(const ct::Node* node) const {
-    if (!node) return {};
-    const ct::Node* parent = node->parent();
-    return parent ? parent->convertToWorldSpace(node->position()) : node->position();
-}
-
 // ---- Defeat and restart ----------------------------------------------------------------------
 
 void GameScene::killedBy(const char* cause) {
@@ -374,11 +265,14 @@ void GameScene::performDeath() {
     cast_.mouse().mouseIsDeath();
 }
 
+void GameScene::playLevelMusic() {
+    if (!Progress::soundOn()) return;
+    ct::Audio::instance().stopBackgroundMusic();
+    ct::Audio::instance().playBackgroundMusic(game::levelMusic(world_), true);
+}
+
 void GameScene::refreshGame() {
-    if (Progress::soundOn()) {
-        ct::Audio::instance().stopBackgroundMusic();
-        ct::Audio::instance().playBackgroundMusic(game::levelMusic(world_), true);
-    }
+    playLevelMusic();
     gui_->refresh();
     gui_->StartTimer();
     cast_.restart();
@@ -401,25 +295,13 @@ void GameScene::Restart() {
 
 void GameScene::StartExitAnim() {
     camera_.showDoor(cast_.door()->getPosition());
-    if (Progress::soundOn()) ct::Audio::instance().playEffect("open.wav");
-    cast_.door()->SwitchSprite();
-    ct::Sprite* glow = cast_.door()->glowSprite.get();
-    if (!glow) {
-        StopExitAnim();
-        return;
-    }
-    glow->setVisible(true);
-    glow->stopAllActions();
-    glow->runAction(ct::sequence(
-        ct::FadeIn::create(0), ct::ScaleTo::create(0, 0.8f), ct::DelayTime::create(0.5),
-        ct::spawn(ct::RotateBy::create(2.5, 1800), ct::ScaleTo::create(2.5, 1.4f), ct::FadeOut::create(2.5)),
-        ct::CallFunc::create([this] { StopExitAnim(); })));
+    doorShow_.start(*cast_.door(), [this] { StopExitAnim(); });
 }
 
 void GameScene::StopExitAnim() {
     camera_.stopLayer();
     rules_.freeze(false);
-    if (cast_.door() && cast_.door()->glowSprite) cast_.door()->glowSprite->setVisible(false);
+    DoorShow::stop(cast_.door());
     if (tutorial_.secondAfterDoor()) {
         // The level stays paused under the second hint until it is closed.
         tutorial_.showSecondHint();
@@ -460,21 +342,13 @@ void GameScene::visibleSizeChanged(ct::Size before, ct::Size now) {
     if (gui_) fast_.place(*gui_);
     // A room that fits stays centred; a followed view keeps itself within the room.
     camera_.widthChanged(dx);
-    // The start spotlight's shade is cut to the screen: made again at the next frame.
-    if (shadingActive_) shadowPending_ = true;
+    spotlight_.screenChanged();
 }
 
 // ---- The start spotlight ---------------------------------------------------------------------
 
-void GameScene::CreateShadow(ct::Vec2 p) {
-    // The spot a little up and to the right of the mouse's position, over its body.
-    shadeLayer_->spotAt(p + ct::Vec2{20, 25});
-}
-
 void GameScene::CloseShading() {
-    if (!shadingActive_) return;
-    shadeLayer_->setVisible(false);
-    shadingActive_ = false;
+    if (!spotlight_.close()) return;
     gui_->StartTimer();
     gui_->pauseButtonMenu->setEnabled(true);
 }

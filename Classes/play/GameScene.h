@@ -15,7 +15,9 @@
 #include "Classes/hud/Gui.h"
 #include "Classes/items/Items.h"
 #include "Classes/level/TiledMap.h"
-#include "Classes/play/CatMarkers.h"
+#include "Classes/play/CatIndicators.h"
+#include "Classes/play/DoorShow.h"
+#include "Classes/play/DrawingOrder.h"
 #include "Classes/play/EndPanel.h"
 #include "Classes/play/FastForward.h"
 #include "Classes/play/LevelCamera.h"
@@ -27,7 +29,7 @@
 #include "Classes/play/PausesOnBackground.h"
 #include "Classes/play/PickupFlyers.h"
 #include "Classes/play/ReplayTarget.h"
-#include "Classes/play/StartShade.h"
+#include "Classes/play/StartSpotlight.h"
 #include "Classes/play/Tutorial.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
@@ -36,10 +38,10 @@
 class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarget {
   public:
     // Drawing order of the game layer's children.
-    static constexpr int kRoomZ = -99999;
-    static constexpr int kDotsZ = -99998;
-    static constexpr int kFloorZ = -99997;
-    static constexpr int kDotsTag = -999;
+    static constexpr int kRoomZ = drawing::kRoomZ;
+    static constexpr int kDotsZ = drawing::kDotsZ;
+    static constexpr int kFloorZ = drawing::kFloorZ;
+    static constexpr int kDotsTag = drawing::kDotsTag;
     static constexpr double kShadingSeconds = 2.5;
 
     // A scene holding a new level layer for the stored "World" and "Level"; null (logged)
@@ -61,7 +63,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     void StartEndAnim();
     // To the menu (the HUD's YES, the end panel after 9 s).
     void Exit();
-    void CreateShadow(ct::Vec2 p);
+    // The start spotlight put away: the clock starts and the pause button answers.
     void CloseShading();
 
     void onKeyReleased(ct::KeyCode key);
@@ -99,9 +101,9 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     bool frozen() const { return rules_.frozen(); }
     bool paused() const { return pause_.paused(); }
     bool tutorialShown() const { return tutorial_.shown(); }
-    bool shadingActive() const { return shadingActive_; }
+    bool shadingActive() const { return spotlight_.active(); }
     // The start spotlight comes up at the next frame (a touch before then is lost to it).
-    bool spotlightPending() const { return shadowPending_; }
+    bool spotlightPending() const { return spotlight_.pending(); }
     bool drawing() const { return input_.drawing(); }
     bool panning() const { return input_.panning(); }
 
@@ -121,18 +123,15 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     // The loop's steps.
     void step(float dt);
     bool spotlightOrHint();
-    void keepDrawingOrder();
     bool exitReached();
-    void handOverCollected();
     void restartWhenOutOfPlay();
     void dogBark();
     bool doorOpening();
     void stepCharacters(float dt);
     void stepItems(float dt);
 
-    void addSight();
-    void placeMarkers();
-    ct::Vec2 screenPositionOf(const ct::Node* node) const;
+    // The world's music, from its start (when sound is on).
+    void playLevelMusic();
     void killedBy(const char* cause);
     void updateRecord();
     // The mouse walks its route and play runs (fast play may go on).
@@ -142,8 +141,7 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
     // items and characters they act on.
     LevelCast cast_;
     const char* lastDeath_ = "";
-    CatMarkers markers_;
-    std::vector<CatMarkers::Marker> markerSlots_;  // one per cat, in forEachCat's order
+    CatIndicators indicators_;
     std::unique_ptr<Gui> gui_;
 
     LevelRules rules_;
@@ -163,15 +161,13 @@ class GameScene : public ct::Layer, public PausesOnBackground, public ReplayTarg
                        },
                        [this] { return touchesIgnored(); },
                        [this] {
-                           if (shadingActive_) CloseShading();
+                           if (spotlight_.active()) CloseShading();
                        }}};
 
     ct::RefPtr<ct::Node> gameLayer_;
     ct::RefPtr<ct::Sprite> roomSprite_;
-    // The start spotlight.
-    ct::RefPtr<StartShade> shadeLayer_;
-    bool shadowPending_ = false;
-    bool shadingActive_ = false;
+    StartSpotlight spotlight_;
+    DoorShow doorShow_;
 
     std::string levelName_;
     std::string font_;

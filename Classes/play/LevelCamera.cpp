@@ -76,31 +76,26 @@ ct::Vec2 LevelCamera::roomToScreen(ct::Vec2 room) const {
     return ct::Follow::placement(mouseNode_->position(), bounds(), 1) + room;
 }
 
-void LevelCamera::zoomBy(float factor) {
+void LevelCamera::zoomBy(float factor, ct::Vec2 about) {
     if (fixed_) return;
     if (overview_) {
         overview_ = false;
         layer_->stopAction(overviewShow_.get());
         zoom_ = layer_->scaleX();
     }
-    setZoom(std::clamp(zoom_ * factor, fit_, 1.0f));
-}
-
-// The room point at the screen's centre stays there; the view keeps within the room.
-void LevelCamera::setZoom(float zoom) {
+    const float zoom = std::clamp(zoom_ * factor, fit_, 1.0f);
+    if (zoom == zoom_) return;  // already as close or as far as it goes
+    // The room point under `about` now, and the view's centre that keeps it there at the new
+    // scale; the view follows that centre as it follows a drag.
     const ct::Size win = ct::Director::instance().winSize();
     const ct::Vec2 half{win.width / 2, win.height / 2};
-    const ct::Vec2 centre = (half - layer_->position()) * (1 / zoom_);
+    const ct::Vec2 room = (about - layer_->position()) * (1 / zoom_);
     zoom_ = zoom;
     layer_->setScale(zoom);
-    const float h = float(halfTile_);
-    auto clampAxis = [](float v, float low, float high) {
-        return low > high ? (low + high) * 0.5f : std::clamp(v, low, high);
-    };
-    const ct::Vec2 p = half - centre * zoom;
-    const ct::Rect view = bounds();
-    layer_->setPosition(clampAxis(p.x, win.width - view.maxX() * zoom, h * zoom),
-                        clampAxis(p.y, win.height - view.maxY() * zoom, h * zoom));
+    target_->stopAllActions();
+    target_->setPosition(withinView(room - (about - half) * (1 / zoom)));
+    layer_->stopActionByTag(kFollowTag);
+    startFollow();
 }
 
 void LevelCamera::startFollow() {
@@ -168,8 +163,14 @@ void LevelCamera::backToMouse() {
 
 void LevelCamera::FollowMouse() {
     if (fixed_) return;
-    target_->runAction(ct::sequence(ct::MoveTo::create(kHop, mousePosition_()),
-                                    ct::CallFunc::create([this] { FollowMouse(); })));
+    FollowHop& next = follow_[nextFollow_];
+    nextFollow_ = 1 - nextFollow_;
+    if (!next.hop) {
+        next.move = ct::MoveTo::create(kHop, {});
+        next.hop = ct::sequence(next.move, ct::CallFunc::create([this] { FollowMouse(); }));
+    }
+    next.move->setEnd(mousePosition_());
+    target_->runAction(next.hop);
 }
 
 void LevelCamera::showDoor(ct::Vec2 door) {

@@ -6,6 +6,7 @@
 // room and 1:1.
 #include <functional>
 
+#include "engine/actions/Action.h"
 #include "engine/scene/Node.h"
 
 class LevelCamera {
@@ -29,8 +30,10 @@ class LevelCamera {
     // The view's scale: 1 is 1:1; the whole room fits at the smallest.
     float zoom() const { return zoom_; }
     float smallestZoom() const { return fit_; }
-    // The wheel or a pinch: closer above 1, farther below, about the screen's centre.
-    void zoomBy(float factor);
+    // The wheel or a pinch: closer above 1, farther below, about a screen point, which keeps
+    // the room point under it (as far as the room's bounds allow). The view then stays where
+    // the zoom left it, as after a drag, until the next stroke brings it back to the mouse.
+    void zoomBy(float factor, ct::Vec2 about);
     // A room point on the screen as touches read it: during the overview, where the 1:1
     // view that the first touch brings will show it.
     ct::Vec2 roomToScreen(ct::Vec2 room) const;
@@ -62,13 +65,20 @@ class LevelCamera {
     void follow(ct::Node* followed);
     void startFollow();
     void endOverview();
-    void setZoom(float zoom);
     ct::Vec2 withinView(ct::Vec2 target) const;
 
     ct::RefPtr<ct::Node> layer_;
     ct::RefPtr<ct::Node> target_;  // null for a fixed room
     ct::RefPtr<ct::Node> mouseNode_;
     ct::RefPtr<ct::Action> overviewShow_;
+    // The follow's hop to the mouse and the call that starts the next: two kept in turn, so
+    // that following costs no allocation (a hop's own call starts the other one).
+    struct FollowHop {
+        ct::RefPtr<ct::MoveTo> move;
+        ct::RefPtr<ct::Action> hop;
+    };
+    FollowHop follow_[2];
+    int nextFollow_ = 0;
     std::function<ct::Vec2()> mousePosition_;
     ct::Vec2 panTouch_;
     float followWidth_ = 0, followHeight_ = 0;

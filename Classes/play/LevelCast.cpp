@@ -1,6 +1,7 @@
 #include "Classes/play/LevelCast.h"
 
 #include "Classes/characters/DebugOverlay.h"
+#include "engine/actions/Action.h"
 #include "engine/core/Log.h"
 
 bool LevelCast::readMap(const std::string& levelName) {
@@ -84,6 +85,15 @@ void LevelCast::hold(bool on) {
         } else {
             item->sprite->resume();
         }
+    }
+}
+
+void LevelCast::stopAtExit() {
+    mouse_->getMainActor()->pause();
+    mouse_->sprite->runAction(ct::FadeOut::create(0.3));
+    forEachCat([](Cat& cat) { cat.Pause(); });
+    for (Items* item : items_) {
+        if (item->sprite) item->sprite->pause();
     }
 }
 

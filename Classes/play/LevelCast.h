@@ -40,6 +40,8 @@ class LevelCast {
     }
     // Holds (true) or lets go (false) every character and every item's animation.
     void hold(bool on);
+    // The mouse reached the open door: it fades out, and everything else stops where it is.
+    void stopAtExit();
     // Every character on its start cell with its patrol again, every item back.
     void restart();
 

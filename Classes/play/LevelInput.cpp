@@ -2,11 +2,21 @@
 
 #include "Classes/play/LevelCamera.h"
 #include "Classes/play/LevelCast.h"
+#include "engine/app/Director.h"
 
 ct::Vec2 LevelInput::roomPoint(ct::Vec2 screen) const {
     // Relative to the mouse, then into the room.
     const Mouse& mouse = cast_.mouse();
     return mouse.getMainActor()->convertToNodeSpace(screen) + mouse.getPosition();
+}
+
+void LevelInput::listen(ct::Node& owner) {
+    ct::TouchListener touches;
+    touches.onTouchBegan = [this](const ct::Touch& t) { return onTouchBegan(t); };
+    touches.onTouchMoved = [this](const ct::Touch& t) { onTouchMoved(t); };
+    touches.onTouchEnded = [this](const ct::Touch& t) { onTouchEnded(t); };
+    touches.onZoom = [this](float factor, ct::Vec2 about) { camera_.zoomBy(factor, about); };
+    ct::Director::instance().eventDispatcher().addTouchListener(&owner, std::move(touches));
 }
 
 bool LevelInput::onTouchBegan(const ct::Touch& touch) {

@@ -22,6 +22,9 @@ class LevelInput {
     LevelInput(LevelCast& cast, LevelCamera& camera, Hooks hooks)
         : cast_(cast), camera_(camera), hooks_(std::move(hooks)) {}
 
+    // Takes the touches (and the pinch's zoom) that reach owner, for as long as it lives.
+    void listen(ct::Node& owner);
+
     bool onTouchBegan(const ct::Touch& touch);
     void onTouchMoved(const ct::Touch& touch);
     void onTouchEnded(const ct::Touch& touch);

@@ -284,8 +284,8 @@ std::vector<Step> findPath(const Floor& floor, const GameScene& game, Cell from,
 
 bool anyCatChasing(GameScene& game) {
     bool chased = false;
-    for (auto& cat : game.cats()) chased = chased || cat->chasing || cat->pouncing;
-    for (auto& cat : game.secondCats()) chased = chased || cat->chasing || cat->pouncing;
+    for (auto& cat : game.cats()) chased = chased || cat->chasing() || cat->pouncing();
+    for (auto& cat : game.secondCats()) chased = chased || cat->chasing() || cat->pouncing();
     return chased;
 }
 

@@ -6,6 +6,16 @@
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 
+class Gui;
+class Mouse;
+
+// Where a node of the scene shows on the screen (the scene's design units).
+inline ct::Vec2 screenPointOf(const ct::Node* node) {
+    if (!node) return {};
+    const ct::Node* parent = node->parent();
+    return parent ? parent->convertToWorldSpace(node->position()) : node->position();
+}
+
 class PickupFlyers {
   public:
     void build(ct::Node& scene, const std::string& font);
@@ -13,6 +23,10 @@ class PickupFlyers {
     void cheeseTaken(ct::Vec2 from, int bigCheeseTotal);
     // A time bonus; the flyer stays where it last was when `at` is null.
     void timeAdded(const ct::Vec2* at);
+    // What the mouse collected since the last frame goes to the HUD: the cheese count (the
+    // big cheese flying to its slot), the score and the time bonus; the mouse's pending
+    // values are cleared.
+    void handOver(Mouse& mouse, Gui& gui, int bigCheeseTotal);
 
   private:
     ct::RefPtr<ct::Sprite> cheese_;

@@ -81,7 +81,9 @@ bool ReplayPlayer::deliver(std::uint64_t frame) {
             continue;
         }
         if (e.type == Type::Zoom) {
-            input.zoom(e.x);
+            const ct::Size screen = ct::Director::instance().visibleSize();
+            input.zoom(e.x, e.zoomAbout ? ct::Vec2{e.aboutX, e.aboutY}
+                                        : ct::Vec2{screen.width / 2, screen.height / 2});
             continue;
         }
         ct::Vec2 at;

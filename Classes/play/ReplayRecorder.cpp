@@ -41,11 +41,11 @@ void ReplayRecorder::attach(ct::EventDispatcher& input) {
         touch(ct::Director::instance().frames(), phase, at);
     };
     input.keyReleaseObserver = [this](ct::KeyCode k) { key(ct::Director::instance().frames(), k); };
-    input.zoomObserver = [this](float factor) {
+    input.zoomObserver = [this](float factor, ct::Vec2 about) {
         if (!file_) return;
-        check(std::fprintf(file_, "%llu zoom %.9g\n",
-                           static_cast<unsigned long long>(ct::Director::instance().frames()),
-                           double(factor)) >= 0 &&
+        check(std::fprintf(file_, "%llu zoom %.9g %.9g %.9g\n",
+                           static_cast<unsigned long long>(ct::Director::instance().frames()), double(factor),
+                           double(about.x), double(about.y)) >= 0 &&
                   std::fflush(file_) == 0,
               "write");
     };

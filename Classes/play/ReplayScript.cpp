@@ -128,7 +128,12 @@ std::string ReplayScript::text(const std::vector<ReplayEvent>& events) {
         } else if (e.type == T::Key) {
             std::snprintf(line, sizeof line, "%llu key %s\n", frame, e.button.c_str());
         } else if (e.type == T::Zoom) {
-            std::snprintf(line, sizeof line, "%llu zoom %.3f\n", frame, double(e.x));
+            if (e.zoomAbout) {
+                std::snprintf(line, sizeof line, "%llu zoom %.3f %.2f %.2f\n", frame, double(e.x),
+                              double(e.aboutX), double(e.aboutY));
+            } else {
+                std::snprintf(line, sizeof line, "%llu zoom %.3f\n", frame, double(e.x));
+            }
         } else if (e.space == S::Button) {
             std::snprintf(line, sizeof line, "%llu %s button %s\n", frame, verb, e.button.c_str());
         } else {
@@ -189,7 +194,11 @@ std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std
             continue;
         }
         auto bad = [&](const std::string& reason) {
-            error = name + ":" + std::to_string(lineNumber) + ": " + reason;
+            error = name;
+            error += ":";
+            error += std::to_string(lineNumber);
+            error += ": ";
+            error += reason;
             return std::nullopt;
         };
         ReplayEvent e;
@@ -226,6 +235,10 @@ std::optional<ReplayScript> ReplayScript::parse(std::string_view text, const std
             e.type = ReplayEvent::Type::Zoom;
             if (!p.number("FACTOR", e.x)) return bad(p.reason);
             if (!(e.x >= 0.1f && e.x <= 10)) return bad("zoom factor out of range (0.1 to 10)");
+            if (p.at < p.w.size()) {
+                e.zoomAbout = true;
+                if (!p.number("X", e.aboutX) || !p.number("Y", e.aboutY)) return bad(p.reason);
+            }
         } else if (verb == "end") {
             e.type = ReplayEvent::Type::End;
         } else {

@@ -8,7 +8,8 @@
 //   FRAME tap X Y | tap room X Y | tap cell C R   down at FRAME, up at FRAME + 1
 //   FRAME tap button NAME              the centre of the named button at that frame
 //   FRAME key back | key f             the device's back key, the key F (fast play)
-//   FRAME zoom FACTOR                  the wheel or a pinch: above 1 closer, below 1 farther
+//   FRAME zoom FACTOR [X Y]            the wheel or a pinch: above 1 closer, below 1 farther,
+//                                      about screen point (X, Y) (the screen's centre if none)
 //   FRAME end                          the run ends before this frame
 //
 // FRAME counts frames from the first frame of the first scene; frames never go back.
@@ -29,7 +30,10 @@ struct ReplayEvent {
     float x = 0;
     float y = 0;
     std::string button;  // Space::Button; the key's name (Type::Key)
-    int line = 0;        // where it stands in the file, for messages
+    // Type::Zoom: the factor is x; the screen point it zooms about, when the line gives one.
+    bool zoomAbout = false;
+    float aboutX = 0, aboutY = 0;
+    int line = 0;  // where it stands in the file, for messages
 };
 
 class ReplayScript {

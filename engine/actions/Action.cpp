@@ -106,7 +106,7 @@ void CallFunc::startWithTarget(Node* target) {
 void CallFunc::step(float dt) {
     if (done_) return;
     done_ = true;
-    leftover_ = dt;
+    leftover_ = static_cast<double>(dt);
     if (fn_) fn_();
 }
 
@@ -123,7 +123,7 @@ void Sequence::stop() {
 }
 
 void Sequence::step(float dt) {
-    double remaining = dt;
+    double remaining = static_cast<double>(dt);
     while (index_ < actions_.size()) {
         Action* child = actions_[index_].get();
         if (!childStarted_) {
@@ -196,7 +196,7 @@ void Repeat::stop() {
 }
 
 void Repeat::step(float dt) {
-    double remaining = dt;
+    double remaining = static_cast<double>(dt);
     // Zero-length inner actions run once per frame, not in an endless loop.
     for (int guard = 0; guard < 1000; ++guard) {
         inner_->step(float(remaining));

@@ -57,6 +57,8 @@ class MoveTo : public IntervalAction {
         return RefPtr<MoveTo>(new MoveTo(duration, to));
     }
     void startWithTarget(Node* target) override;
+    // Where the next run ends: an action kept for reuse can go somewhere new each time.
+    void setEnd(Vec2 to) { end_ = to; }
 
   protected:
     MoveTo(double duration, Vec2 to) : IntervalAction(duration), end_(to) {}

@@ -15,6 +15,11 @@ EM_JS(void, crumbtrail_page_first_frame, (), { window.crumbtrailFirstFrame = per
 EM_JS(void, crumbtrail_page_ended, (int status), {
     if (Module.crumbtrailEnded) Module.crumbtrailEnded(status);
 });
+// How many frames the run stepped and how many it drew (fast play draws one of each three).
+EM_JS(void, crumbtrail_page_frames, (double stepped, double drawn), {
+    window.crumbtrailSteppedFrames = stepped;
+    window.crumbtrailDrawnFrames = drawn;
+});
 
 namespace ct {
 namespace {
@@ -30,6 +35,8 @@ struct BrowserRun {
     // animation frame, only the last one drawn. A replay's run is the same either way.
     bool fast = false;
     bool firstShown = false;
+    int sinceDrawn = 0;  // steps of the present group of fast play
+    double drawn = 0;
 };
 
 BrowserRun* current = nullptr;
@@ -50,6 +57,7 @@ bool stepOnce(BrowserRun& run, bool draw) {
     director.setSkipDrawing(!draw && !every && !last);
     director.step();
     run.lastDrawn = !director.skipsDrawing() && director.isAnimating();
+    if (run.lastDrawn) run.drawn += 1;
     if (every && !options.screenshotDir.empty()) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(run.done));
@@ -69,7 +77,11 @@ void shown(BrowserRun& run) {
 void finish(BrowserRun& run) {
     Director& director = Director::instance();
     emscripten_cancel_main_loop();
-    if (!run.lastDrawn) director.drawFrame();  // the canvas keeps where the run stands
+    if (!run.lastDrawn) {
+        director.drawFrame();  // the canvas keeps where the run stands
+        run.drawn += 1;
+    }
+    crumbtrail_page_frames(double(run.done), run.drawn);
     shown(run);
     if (!run.options.screenshot.empty() && !director.saveScreenshot(run.options.screenshot)) run.status = 1;
     director.setSkipDrawing(false);
@@ -90,13 +102,30 @@ void animationFrame(void* arg) {
         run.next += run.intervalMs;
         if (run.next < now) run.next = now;
     }
-    do {
-        if (finished(run) || !stepOnce(run, !run.fast)) {
-            finish(run);
-            return;
+    Director& director = Director::instance();
+    if (run.fast) {
+        do {
+            if (finished(run) || !stepOnce(run, false)) {
+                finish(run);
+                return;
+            }
+        } while (emscripten_get_now() - now < 12.0);
+        if (!run.lastDrawn) {
+            director.drawFrame();
+            run.drawn += 1;
         }
-    } while (run.fast && emscripten_get_now() - now < 12.0);
-    if (run.fast && !run.lastDrawn) Director::instance().drawFrame();
+    } else {
+        // Fast play: a group of steps in one interval, only the last of them drawn, as the
+        // desktop loop does.
+        for (bool last = false; !last;) {
+            last = ++run.sinceDrawn >= director.stepsPerDraw();
+            if (last) run.sinceDrawn = 0;
+            if (finished(run) || !stepOnce(run, last)) {
+                finish(run);
+                return;
+            }
+        }
+    }
     shown(run);
 }
 

@@ -114,12 +114,21 @@ class WindowBackend final : public Backend {
                     }
                     break;
                 case SDL_MOUSEWHEEL:
-                    if (e.wheel.y != 0) input.zoom(std::pow(kWheelStep, float(e.wheel.y)));
+                    if (e.wheel.y != 0) {
+                        int x = 0, y = 0;
+                        SDL_GetMouseState(&x, &y);  // the wheel zooms about the pointer
+                        input.zoom(std::pow(kWheelStep, float(e.wheel.y)), toDesign(director, x, y));
+                    }
                     break;
                 case SDL_MULTIGESTURE:
-                    // Two fingers apart or together: the distance's change, screen-relative.
+                    // Two fingers apart or together: the distance's change, screen-relative, about
+                    // the point between them.
                     if (e.mgesture.numFingers == 2 && e.mgesture.dDist != 0) {
-                        input.zoom(1.0f + e.mgesture.dDist * kPinchGain);
+                        int pw = 1, ph = 1;
+                        pixelSize(pw, ph);
+                        input.zoom(
+                            1.0f + e.mgesture.dDist * kPinchGain,
+                            director.windowToDesign(e.mgesture.x * float(pw), e.mgesture.y * float(ph)));
                     }
                     break;
                 case SDL_FINGERDOWN:

@@ -33,7 +33,8 @@ std::size_t mp3FrameLength(Bytes bytes, std::size_t at) {
     const int bitrate = (mpeg1 ? kBitrate1 : kBitrate2)[bitrateIndex] * 1000;
     const int rate = kRate[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
     const int padding = (b2 >> 1) & 1;
-    return std::size_t((mpeg1 ? 144 : 72) * bitrate / rate + padding);
+    const int frameBytes = (mpeg1 ? 144 : 72) * bitrate / rate + padding;
+    return std::size_t(frameBytes);
 }
 
 // MP3: an optional ID3v2 tag, then two frames in a row (one alone when the file ends after

@@ -56,7 +56,8 @@ void traceLine(std::string_view line) {
 }
 
 // Formats one line on the stack for the printf-style front ends.
-static void writeFormatted(bool toStderr, const char* format, va_list args) {
+__attribute__((format(printf, 2, 0))) static void writeFormatted(bool toStderr, const char* format,
+                                                                 va_list args) {
     char buffer[2048];
     std::vsnprintf(buffer, sizeof buffer, format, args);
     writeLine(buffer, toStderr);

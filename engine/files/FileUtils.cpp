@@ -36,6 +36,7 @@ std::string tooLarge(std::uint64_t size, FileKind kind) {
 std::uint64_t fileSizeLimit(FileKind kind) {
     // The real files are a few hundred bytes (settings) to a few MB (the sheet picture,
     // music); each limit leaves a wide margin and stays far below harm.
+    // NOLINTBEGIN(bugprone-branch-clone): a limit per kind, some of them equal
     switch (kind) {
         case FileKind::Settings:
             return 1 * kMiB;
@@ -60,6 +61,7 @@ std::uint64_t fileSizeLimit(FileKind kind) {
         case FileKind::Other:
             break;
     }
+    // NOLINTEND(bugprone-branch-clone)
     return 256 * kMiB;
 }
 
@@ -255,7 +257,7 @@ std::string FileUtils::pathOf(const std::string& name) const {
 }
 
 std::string FileUtils::fullPath(const std::string& name) const {
-    const std::string path = pathOf(name);
+    std::string path = pathOf(name);
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return {};
     return path;

@@ -143,14 +143,15 @@ void EventDispatcher::keyPressed(KeyCode key) {
     compact();
 }
 
-void EventDispatcher::zoom(float factor) {
+void EventDispatcher::zoom(float factor, Vec2 about) {
     if (!(factor > 0) || factor == 1) return;
-    if (zoomObserver) zoomObserver(factor);
+    if (zoomObserver) zoomObserver(factor, about);
     ++dispatching_;
     const std::size_t count = touchListeners_.size();
     for (std::size_t i = 0; i < count; ++i) {
         TouchEntry& e = *touchListeners_[i];
-        if (!e.dead && e.listener->enabled && e.listener->onZoom && hears(e.node)) e.listener->onZoom(factor);
+        if (!e.dead && e.listener->enabled && e.listener->onZoom && hears(e.node))
+            e.listener->onZoom(factor, about);
     }
     --dispatching_;
     compact();

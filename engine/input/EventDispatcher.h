@@ -29,9 +29,10 @@ struct TouchListener {
     std::function<void(const Touch&)> onTouchMoved;
     std::function<void(const Touch&)> onTouchEnded;
     std::function<void(const Touch&)> onTouchCancelled;
-    // A zoom by `factor` (above 1: closer): the mouse wheel or two fingers pinching. Every
-    // listener that hears it gets it; it claims nothing.
-    std::function<void(float factor)> onZoom;
+    // A zoom by `factor` (above 1: closer) about the screen point `about`: the mouse wheel at
+    // the pointer or two fingers pinching about their middle. Every listener that hears it
+    // gets it; it claims nothing.
+    std::function<void(float factor, Vec2 about)> onZoom;
     bool enabled = true;
 };
 
@@ -57,7 +58,7 @@ class EventDispatcher {
     void touchMoved(int id, Vec2 location);
     void touchEnded(int id, Vec2 location);
     void touchCancelled();
-    void zoom(float factor);
+    void zoom(float factor, Vec2 about);
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
     bool touchActive() const { return active_.has_value(); }
@@ -66,7 +67,7 @@ class EventDispatcher {
     // before the listeners do: a run's recording.
     std::function<void(TouchPhase, Vec2)> touchObserver;
     std::function<void(KeyCode)> keyReleaseObserver;
-    std::function<void(float)> zoomObserver;
+    std::function<void(float, Vec2)> zoomObserver;
 
   private:
     struct TouchEntry {

@@ -87,6 +87,7 @@ std::vector<VisualRun> visualRuns(const std::string& line) {
         }
     }
     std::vector<VisualRun> visual;
+    visual.reserve(runs.size());
     for (const Run& r : runs)
         visual.push_back({toUtf8(text.data() + r.start, r.end - r.start), r.level % 2 == 1});
     return visual;
@@ -132,7 +133,9 @@ std::vector<std::string> wrap(TTF_Font* font, const std::string& paragraph, int 
         std::size_t space = paragraph.find(' ', start);
         if (space == std::string::npos) space = paragraph.size();
         const std::string word = paragraph.substr(start, space - start);
-        const std::string candidate = line.empty() ? word : line + " " + word;
+        std::string candidate = line;
+        if (!candidate.empty()) candidate += ' ';
+        candidate += word;
         if (!line.empty() && measure(font, candidate) > wrapWidth) {
             lines.push_back(line);
             line = word;

@@ -61,6 +61,11 @@ class Renderer {
     // is copied without blending. Upright, unturned transforms only (others draw nothing).
     void drawParts(Texture& texture, std::span<const Rect> parts, const Affine& toDesign);
 
+    // Every rectangle of `parts` (in the units of `toDesign`, an upright transform) filled with
+    // `color`, blended, in one draw. Each edge is rounded to whole pixels on its own, as in
+    // drawParts, so rectangles that touch neither overlap nor leave a seam.
+    void fillParts(std::span<const Rect> parts, const Affine& toDesign, Color4B color);
+
     // All of `texture` pixel for pixel, its top-left corner at pixel (x, y) of the current target,
     // blended at `opacity` (pictures composed at the target's own scale); `replace`: its pixels
     // replace the target's, unblended.
@@ -106,6 +111,9 @@ class Renderer {
     // renderer's own temporary pictures.
     bool scaledTurnedPixels(Texture& texture, int width, int height, int quarterTurns, bool flipX, bool flipY,
                             std::uint32_t* out, int pitch);
+    // The whole of `texture` scaled as the renderer scales copies onto the whole of `target`
+    // (a render texture), replacing its pixels.
+    bool scaleInto(Texture& texture, Texture& target);
 
     // Whether the software renderer's scaled, turned and mirrored copies are drawn from copies
     // kept from frame to frame (the default) or through SDL's own paths, which allocate at every
@@ -165,6 +173,7 @@ class Renderer {
     SDL_Texture* scratch(Scratch& scratch, bool target, int w, int h);
     Scratch scratchTarget_, scratchPicture_;
     std::vector<std::uint32_t> scaledPixels_;
+    std::vector<SDL_Rect> fillRects_;  // fillParts' rectangles in pixels, kept between frames
 };
 
 }  // namespace ct

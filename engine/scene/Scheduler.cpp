@@ -32,7 +32,8 @@ void Scheduler::schedule(std::function<void(float)> callback, Node* target, floa
                          float delay, const std::string& key) {
     unschedule(key, target);
     timers_.push_back({target, key, std::make_shared<const std::function<void(float)>>(std::move(callback)),
-                       interval, delay, 0.0, repeat, delay > 0, false});
+                       static_cast<double>(interval), static_cast<double>(delay), 0.0, repeat, delay > 0,
+                       false});
 }
 
 void Scheduler::unschedule(const std::string& key, Node* target) {

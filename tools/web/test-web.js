@@ -122,7 +122,20 @@ async function main() {
   }
   checkFrame(grid.name);
 
-  // 4. A browser without WebAssembly gets the page's message, not a blank page.
+  // 4. Fast play at the page's own pace (no fast=1): the same result, and the steps of fast
+  // play drawn one of each group.
+  {
+    const c = cases.fastPlay;
+    const run = await runPage(await freshPage(), `level=${c.level}&replay=replays/${c.file}`, 120000);
+    const want = fs.readFileSync(path.join(nativeDir, `${c.name}.json`), 'utf8');
+    fs.writeFileSync(path.join(outDir, `${c.name}.json`), run.result || '');
+    const [stepped, drawn] = await page.evaluate(() => [window.crumbtrailSteppedFrames, window.crumbtrailDrawnFrames]);
+    const same = run.status === 0 && run.errors.length === 0 && run.result === want;
+    report(same && drawn > 0 && drawn < 0.9 * stepped, `fast play ${c.level} in the page`,
+      `${drawn} of ${stepped} frames drawn, ${run.ms} ms` + (same ? '' : `; status ${run.status}, errors ${JSON.stringify(run.errors)}, see ${outDir}/${c.name}.json`));
+  }
+
+  // 5. A browser without WebAssembly gets the page's message, not a blank page.
   {
     const bare = await browser.newContext(view);
     await bare.addInitScript(() => { delete window.WebAssembly; });

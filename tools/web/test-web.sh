@@ -4,7 +4,9 @@
 #   1. two levels' solutions give the same result JSON, byte for byte;
 #   2. the splash, the menu and a level look the same as the desktop's frames;
 #   3. a win is kept over a reload (the stored progress as the desktop stores it, and the
-#      level grid's stars).
+#      level grid's stars);
+#   4. fast play at the page's own pace: a solution with the fast button tapped after each
+#      stroke ends as on the desktop, with fewer frames drawn than stepped.
 #
 #   tools/web/test-web.sh WEB NATIVE
 set -euo pipefail
@@ -35,6 +37,9 @@ rm -rf "$work" && mkdir -p "$work/native" "$work/web" "$WEB/replays"
 cp levels/world1/lev1-0.solution levels/world5/lev5-0.solution "$WEB/replays/"
 # Nothing but the seeded, frame-clocked run of a replay: the frames of the same moment.
 printf '# no input: a repeatable run to compare frames\n' >"$WEB/replays/empty.replay"
+# Fast play three frames after each stroke's lift (the mouse walks then); in frame order.
+awk '!/^#/ { print; if ($2 == "up") print $1 + 3, "tap button fast" }' levels/world1/lev1-0.solution |
+  sort -s -n -k1,1 >"$WEB/replays/lev1-0-fast.replay"
 # Play, then the tutorial world: its level grid.
 printf '233 tap button play\n243 tap button tutorial\n' >"$WEB/replays/to-grid.replay"
 cat >"$work/native/cases.json" <<'EOF'
@@ -48,7 +53,8 @@ cat >"$work/native/cases.json" <<'EOF'
     {"name": "menu", "frames": 232},
     {"name": "level", "level": "5-0", "frames": 150}
   ],
-  "grid": {"name": "grid-after-win", "file": "to-grid.replay", "frames": 300}
+  "grid": {"name": "grid-after-win", "file": "to-grid.replay", "frames": 300},
+  "fastPlay": {"name": "lev1-0-fast", "level": "1-0", "file": "lev1-0-fast.replay"}
 }
 EOF
 
@@ -59,6 +65,7 @@ native() { CRUMBTRAIL_PREF_DIR="$work/native/prefs-$1" "${game[@]}" "${@:2}" 2>>
 native lev1-0 --level 1-0 --replay "$WEB/replays/lev1-0.solution" --result "$work/native/lev1-0.json"
 cp "$work/native/prefs-lev1-0/settings.txt" "$work/native/settings-after-win.txt"
 native lev1-0 --replay "$WEB/replays/to-grid.replay" --frames 300 --screenshot "$work/native/grid-after-win.png"
+native lev1-0-fast --level 1-0 --replay "$WEB/replays/lev1-0-fast.replay" --result "$work/native/lev1-0-fast.json"
 native lev5-0 --level 5-0 --replay "$WEB/replays/lev5-0.solution" --result "$work/native/lev5-0.json"
 native splash --frames 60 --screenshot "$work/native/splash.png"
 native menu --frames 232 --screenshot "$work/native/menu.png"
