@@ -104,9 +104,9 @@ class Run {
 
     static bool anyChasing(GameScene& game) {
         for (auto& cat : game.cats())
-            if (cat->chasing) return true;
+            if (cat->chasing()) return true;
         for (auto& cat : game.secondCats())
-            if (cat->chasing) return true;
+            if (cat->chasing()) return true;
         return false;
     }
 
