@@ -222,6 +222,27 @@ TEST_F(ScreenLayout, EveryButtonStaysOnScreenAtEveryShapeAndAfterEveryResize) {
     }
 }
 
+// The home screen's buttons are large enough to read and hit at every shape, an upright
+// phone included (the whole wide design scaled to its width drew them 35 units across).
+TEST_F(ScreenLayout, HomeButtonsAreLargeEnoughAtEveryShape) {
+    Director& director = Director::instance();
+    for (const Shape& shape : kShapes) {
+        director.resizeWindow(shape.width, shape.height);
+        show(MenuScene::scene());
+        frames(30);
+        MenuScene* menu = front<MenuScene>();
+        ASSERT_NE(menu, nullptr);
+        for (const auto& child : menu->mainMenu->children()) {
+            auto* button = dynamic_cast<MenuItem*>(child.get());
+            ASSERT_NE(button, nullptr);
+            const Size size = button->contentSize();
+            const float across =
+                button->convertToWorldSpace({size.width, 0}).x - button->convertToWorldSpace({0, 0}).x;
+            EXPECT_GE(across, 50) << shape.name << ": '" << button->name() << "'";
+        }
+    }
+}
+
 // The fast button, off and on, covers none of the HUD's line at any shape, built there or
 // after a resize, and stands on the screen.
 TEST_F(ScreenLayout, TheFastButtonCoversNoneOfTheHudAtEveryShape) {
