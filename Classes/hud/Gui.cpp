@@ -94,6 +94,13 @@ void Gui::init(ct::Node* level, int cheeseCount, int seconds) {
     layer->addChild(timerIcon);
     timerLabel = Utils::sharedUtils()->createWithTTF(timeText(seconds), font, 32);
     timerLabel->setColor(Gui::kPlateText);
+    if (ct::Director::instance().hasView() && !ct::Director::instance().headless()) {
+        // In a window every second of the countdown is drawn now, not while the level plays.
+        std::vector<std::string> countdown;
+        countdown.reserve(std::size_t(std::max(0, seconds)) + 1);
+        for (int s = 0; s <= seconds; ++s) countdown.push_back(timeText(s));
+        timerLabel->keepRenderings(countdown);
+    }
     layer->addChild(timerLabel);
 
     pauseButton_ = makeButton(

@@ -211,12 +211,30 @@ void Label::setString(const std::string& text) {
                           text.compare(0, text_.size(), text_) == 0))
         return;
     text_ = fitForScreen(text);
+    if (const auto kept = kept_.find(text_); kept != kept_.end()) {
+        setSpriteFrame(kept->second.get());
+        return;
+    }
     render();
+}
+
+void Label::keepRenderings(const std::vector<std::string>& texts) {
+    const std::string shown = text_;
+    const RefPtr<SpriteFrame> shownFrame(spriteFrame());
+    for (const std::string& text : texts) {
+        text_ = fitForScreen(text);
+        if (kept_.count(text_)) continue;
+        render();
+        kept_[text_] = RefPtr<SpriteFrame>(spriteFrame());
+    }
+    text_ = shown;
+    setSpriteFrame(shownFrame.get());
 }
 
 void Label::setDimensions(Size box) {
     if (box == box_) return;
     box_ = box;
+    kept_.clear();
     render();
 }
 
@@ -224,6 +242,7 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     if (h == hAlign_ && v == vAlign_) return;
     hAlign_ = h;
     vAlign_ = v;
+    kept_.clear();
     render();
 }
 

@@ -4,6 +4,8 @@
 // joined letters; Devanagari and Thai get their clusters. The texture is redrawn only
 // when the text, font, size, box or alignment change.
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/render/Sprite.h"
 
@@ -34,6 +36,10 @@ class Label : public Sprite {
     // Full path of the font in use; empty when it could not be found.
     const std::string& fontPath() const { return fontPath_; }
     bool usesSystemFont() const { return systemFont_; }
+    // Draws each of `texts` now and keeps the pictures, so that showing one of them later
+    // draws and allocates nothing (a countdown's every second). Forgotten when the size, box
+    // or alignment change.
+    void keepRenderings(const std::vector<std::string>& texts);
 
   private:
     Label() = default;
@@ -46,6 +52,7 @@ class Label : public Sprite {
     TextHAlignment hAlign_ = TextHAlignment::Left;
     TextVAlignment vAlign_ = TextVAlignment::Top;
     bool systemFont_ = false;
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> kept_;
 };
 
 // Closes every font opened for labels (the director's shutdown does this).

@@ -62,6 +62,7 @@ void Renderer::clear(Color4B color) {
 }
 
 void Renderer::pushTarget(Texture* target, float designHeight) {
+    target->contentChanging();
     const float scale = designHeight > 0 ? float(target->height()) / designHeight : 1.0f;
     // As on screen: y up, the texture's first row at the top of the design height.
     targets_.push_back({target, Affine{scale, 0, 0, -scale, 0, float(target->height())}});
@@ -226,6 +227,22 @@ bool Renderer::scaleToScratch(Texture& texture, const SDL_Rect& src, int w, int 
         const SDL_Rect dst{0, 0, w, h};
         ok = SDL_RenderCopy(renderer_, texture.sdl(), &src, &dst) == 0;
         if (ok && out) ok = SDL_RenderReadPixels(renderer_, &dst, SDL_PIXELFORMAT_ARGB8888, out, w * 4) == 0;
+    }
+    SDL_SetRenderTarget(renderer_, previous);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    return ok;
+}
+
+bool Renderer::scaleInto(Texture& texture, Texture& target) {
+    if (!texture.ready() || target.kind() != Texture::Kind::Target || !target.sdl()) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    bool ok = SDL_SetRenderTarget(renderer_, target.sdl()) == 0;
+    if (ok) {
+        texture.setUnmodulated();
+        ok = SDL_RenderCopy(renderer_, texture.sdl(), nullptr, nullptr) == 0;
     }
     SDL_SetRenderTarget(renderer_, previous);
     if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
@@ -493,6 +510,15 @@ void Renderer::drawQuad(Texture& texture, const QuadSource& source, Size size, c
         const float x0 = m.tx, x1 = m.tx + m.a * w;
         const float y0 = m.ty + m.d * h, y1 = m.ty;
         const SDL_FRect dst{std::fmin(x0, x1), std::fmin(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+        // Wholly off the target (a panel parked above the screen): nothing shows, and the
+        // renderer would still scale it whole into a temporary picture.
+        int tw = 0, th = 0;
+        targetSize(tw, th);
+        const SDL_FRect area{0, 0, float(tw), float(th)};
+        if (inPixelRange(dst.x, dst.y, dst.w, dst.h) && !SDL_HasIntersectionF(&dst, &area)) {
+            if (backdrop) fillBackdrop();
+            return;
+        }
         int flip = SDL_FLIP_NONE;
         if (m.a < 0) flip |= SDL_FLIP_HORIZONTAL;
         if (m.d > 0) flip |= SDL_FLIP_VERTICAL;

@@ -111,6 +111,9 @@ class Renderer {
     // renderer's own temporary pictures.
     bool scaledTurnedPixels(Texture& texture, int width, int height, int quarterTurns, bool flipX, bool flipY,
                             std::uint32_t* out, int pitch);
+    // The whole of `texture` scaled as the renderer scales copies onto the whole of `target`
+    // (a render texture), replacing its pixels.
+    bool scaleInto(Texture& texture, Texture& target);
 
     // Whether the software renderer's scaled, turned and mirrored copies are drawn from copies
     // kept from frame to frame (the default) or through SDL's own paths, which allocate at every

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ct {
@@ -323,6 +324,7 @@ void Texture::restore() {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         blended_ = true;
     }
+    contentChanging();
     SDL_Texture* previous = SDL_GetRenderTarget(renderer->sdl());
     SDL_SetRenderTarget(renderer->sdl(), texture_);
     SDL_SetRenderDrawColor(renderer->sdl(), 0, 0, 0, 0);
@@ -349,6 +351,7 @@ bool Texture::replacePixels(const Image& image) {
     if (!pixels || !ready() || pixels->w != width_ || pixels->h != height_ ||
         pixels->format->format != SDL_PIXELFORMAT_ARGB8888)
         return false;
+    contentChanging();
     return SDL_UpdateTexture(texture_, nullptr, pixels->pixels, pixels->pitch) == 0;
 }
 
@@ -489,6 +492,12 @@ namespace {
 constexpr long kSettledPixels = 256L * 256L;
 }  // namespace
 
+void Texture::contentChanging() {
+    if (kind_ != Kind::Target) return;
+    targetChanged_ = true;
+    scaledTurned_.clear();
+}
+
 bool Texture::Asked::settled(int w, int h) {
     const bool same = w == width && h == height;
     width = w, height = h;
@@ -511,9 +520,30 @@ Texture* Texture::scaledTurnedCopy(int quarterTurns, bool flipX, bool flipY, int
     long kept = 0;
     for (const ScaledTurned& k : scaledTurned_) kept += long(k.width) * long(k.height);
     Renderer* renderer = Renderer::current();
-    if (kind_ != Kind::Static || !renderer || scaledTurned_.size() >= kMaxKept || width <= 0 || height <= 0 ||
-        kept + long(width) * long(height) > kMaxPixels || !ready())
+    if (!renderer || scaledTurned_.size() >= kMaxKept || width <= 0 || height <= 0 || !ready())
         return nullptr;
+    const long pixels = long(width) * long(height);
+    // A render texture gets only the large copy below, made once it has stood unchanged.
+    const bool targetChanged = std::exchange(targetChanged_, false);
+    if (kind_ != Kind::Static && kept + pixels <= kMaxPixels) return nullptr;
+    if (kept + pixels > kMaxPixels) {
+        // A picture as large as the screen or larger (a room scaled to the window, reaching past
+        // an edge): one upright copy at a settled size, scaled straight into a target of its own.
+        // Without it every frame scaled the whole picture into a temporary one of that size.
+        constexpr long kMaxLarge = 4096L * 2304L;
+        if (quarterTurns != 0 || flipX || flipY || !settled || pixels > kMaxLarge) return nullptr;
+        if (kind_ == Kind::Target && targetChanged) return nullptr;
+        for (const ScaledTurned& k : scaledTurned_) {
+            if (long(k.width) * long(k.height) > kMaxPixels) return nullptr;  // one large copy
+        }
+        RefPtr<Texture> large = createTarget(width, height);
+        if (!large || !renderer->scaleInto(*this, *large)) return nullptr;
+        large->opaque_ = opaque_;
+        large->derived_ = true;
+        if (scaledTurned_.capacity() < kMaxKept) scaledTurned_.reserve(kMaxKept);
+        scaledTurned_.push_back({0, false, false, width, height, large});
+        return large.get();
+    }
     const bool turned = quarterTurns % 2 != 0;
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, turned ? height : width, turned ? width : height, 32,
                                                       SDL_PIXELFORMAT_ARGB8888);

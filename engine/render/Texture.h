@@ -146,6 +146,9 @@ class Texture : public Ref {
     // that a character shown turned at a window's scale costs one plain copy per draw. Null when
     // it is not kept (too large, too many kept already, or it cannot be made).
     Texture* scaledTurnedCopy(int quarterTurns, bool flipX, bool flipY, int width, int height);
+    // A render texture's pixels are about to change: its scaled copies are dropped, and one is
+    // made again only once it has been drawn twice running unchanged.
+    void contentChanging();
 
     // Regions stored a quarter turn clockwise (turned sheet frames) whose upright copies are
     // made from the decoded pixels when this picture is decoded, so that showing them never
@@ -214,6 +217,7 @@ class Texture : public Ref {
         bool settled(int w, int h);
     };
     Asked composeAsked_, scaleAsked_;
+    bool targetChanged_ = false;  // drawn into since its scaled copy was last asked for
     struct Upright {
         Rect rect;
         RefPtr<Texture> copy;
