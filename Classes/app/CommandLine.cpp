@@ -82,18 +82,18 @@ bool setText(CommandLine& into, const std::string& text) {
 
 template <class T>
 struct ValueOf {
-    using type = T;
+    using Type = T;
 };
 template <class T>
 struct ValueOf<std::optional<T>> {
-    using type = T;
+    using Type = T;
 };
 
 // A whole number, never negative, into a plain or an optional field.
 template <auto Field>
 bool setCount(CommandLine& into, const std::string& text) {
     using Stored = std::remove_reference_t<decltype(into.*Field)>;
-    typename ValueOf<Stored>::type number{};
+    typename ValueOf<Stored>::Type number{};
     if (!parseNumber(text, number)) return false;
     if constexpr (std::is_signed_v<decltype(number)>) {
         if (number < 0) return false;

@@ -11,4 +11,5 @@ struct PictureEntry {
 
 inline constexpr int kPictureCount = 104;
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name the pack builder writes and the tools read
 extern const PictureEntry pngPos[kPictureCount];

@@ -1,11 +1,13 @@
 // The game's window in a web page: a canvas that follows the page's size, drawn by WebGL
 // when the browser has it and by the software renderer otherwise. Mouse and touch become
-// the finger; Escape and the page's back gesture (see the page) are the back key; a hidden
-// page sends the game to the background.
+// the finger, the wheel and a pinch zoom; Escape and the page's back gesture (see the page)
+// are the back key; a hidden page sends the game to the background.
 // Only the web build has a page to run in.
 #ifdef __EMSCRIPTEN__
 #include <SDL.h>
 #include <emscripten.h>
+
+#include <cmath>
 
 #include "engine/app/Backend.h"
 #include "engine/app/Director.h"
@@ -17,6 +19,8 @@ namespace {
 
 // Back presses from the page, taken in at the next frame's events.
 int pendingBack = 0;
+constexpr float kWheelStep = 1.1f;  // one notch of the wheel, as in the desktop's window
+constexpr float kPinchGain = 3.0f;  // a pinch across a third of the screen doubles the zoom
 
 }  // namespace
 
@@ -118,6 +122,23 @@ class BrowserBackend final : public Backend {
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                         input.touchEnded(0, toDesign(director, e.button.x, e.button.y));
+                    }
+                    break;
+                case SDL_MOUSEWHEEL:
+                    if (e.wheel.y != 0) {
+                        int x = 0, y = 0;
+                        SDL_GetMouseState(&x, &y);  // the wheel zooms about the pointer
+                        input.zoom(std::pow(kWheelStep, float(e.wheel.y)), toDesign(director, x, y));
+                    }
+                    break;
+                case SDL_MULTIGESTURE:
+                    // Two fingers apart or together, about the point between them.
+                    if (e.mgesture.numFingers == 2 && e.mgesture.dDist != 0) {
+                        int pw = 1, ph = 1;
+                        pixelSize(pw, ph);
+                        input.zoom(
+                            1.0f + e.mgesture.dDist * kPinchGain,
+                            director.windowToDesign(e.mgesture.x * float(pw), e.mgesture.y * float(ph)));
                     }
                     break;
                 case SDL_FINGERDOWN:

@@ -6,7 +6,8 @@
 #include <vector>
 
 struct SDL_Surface;
-typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): SDL_ttf's own name
+typedef struct _TTF_Font TTF_Font;
 
 namespace ct {
 

@@ -49,6 +49,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import compose  # noqa: E402
+import gamefacts  # noqa: E402
 import reshade  # noqa: E402
 import sim  # noqa: E402
 import tmx  # noqa: E402
@@ -57,11 +58,11 @@ import worlds  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(HERE))
 PACK = compose.Pack(os.path.join(ROOT, "art", "rooms", "pictures.tsv"))
 
-CHEESE, BIG, DOOR, START = 101, 102, 103, 200
-TUBES = (104, 105, 106, 107)
-HIDES = (136, 137)
-HERO, BLACK, ROBOT = 201, 202, 204
-TIME = {3: 180}
+K = gamefacts.KINDS
+CHEESE, BIG, DOOR, START = K["Cheese"], K["BigCheese"], K["Door"], K["MouseStart"]
+TUBES = (K["GreenTube"], K["BlueTube"], K["RedTube"], K["YellowTube"])
+HIDES = (K["Vase"], K["Plant"])
+HERO, BLACK, ROBOT = K["HeroCatStart"], K["BlackCatStart"], K["RobotKittenStart"]
 FLOORS = {
     (15, 10): ["Floor01", "Floor02", "Floor03", "Floor05"],
     (20, 13): ["Floor01", "Floor02", "Floor03", "Floor04"],
@@ -72,8 +73,7 @@ FLOOR_FOLDER = {(15, 10): "FloorA", (20, 13): "FloorB", (24, 16): "FloorC", (30,
 TUBE_NAMES = {104: "green", 105: "blue", 106: "red", 107: "yellow"}
 
 
-def time_limit(world):
-    return TIME.get(world, 240)
+time_limit = gamefacts.time_limit
 
 
 class Layout:

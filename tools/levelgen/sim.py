@@ -11,8 +11,10 @@ x + 0.5, y + 0.5)."""
 import heapq
 import math
 
+import gamefacts
+
 DT = 0.1
-MOUSE = 110 / 64  # cells per second
+MOUSE = gamefacts.MOUSE_SPEED / 64  # cells per second
 SLOW = 0.5  # slow floor: the mouse walks at this share of its speed (an estimate)
 HALF_CONE = math.radians(66)
 CATCH = 0.55  # cells
