@@ -78,7 +78,7 @@ void VellSplinePath::add(ct::Vec2 p, bool lifted) {
 
     lastTime = millisecondNow();
     lastPoint = p;
-    p = checkItems(drawn, p);
+    p = checkItems(drawn, p, from);
     actor->AddWayPoint(p, layer, cutPath);
 }
 
@@ -115,7 +115,7 @@ ct::Vec2 VellSplinePath::keptInTile(ct::Vec2 p, TiledMap::Cell cell, float radiu
     return p;
 }
 
-ct::Vec2 VellSplinePath::checkItems(ct::Vec2 drawn, ct::Vec2 p) {
+ct::Vec2 VellSplinePath::checkItems(ct::Vec2 drawn, ct::Vec2 p, TiledMap::Cell from) {
     if (!actor) return p;
     const RouteWalkerState state = actor->walkerState();
     // Every item within reach of the point as drawn, or as kept clear of the walls, counts;
@@ -141,6 +141,10 @@ ct::Vec2 VellSplinePath::checkItems(ct::Vec2 drawn, ct::Vec2 p) {
             !isIntersectingCircle(p, at, 1.5f * state.radius, reach)) {
             continue;
         }
+        // A finger drawn over furniture onto an item beyond it does not take the mouse
+        // through: the item must lie in the open from the last point.
+        const TiledMap::Cell itemCell = map->cellOf(at);
+        if (raytrace(from.column, from.row, itemCell.column, itemCell.row) != kClear) continue;
         if (isDoor) door = item;
         if (ends) enderInReach = true;
         const float d = drawn.distance(at);

@@ -66,7 +66,8 @@ class VellSplinePath {
 
     // Snaps the point onto the item within reach of it, as drawn or as corrected (p), and ends
     // the stroke on the open door, a tube or a hiding place. Returns the point to walk to.
-    ct::Vec2 checkItems(ct::Vec2 drawn, ct::Vec2 p);
+    // `from`: the cell of the stroke's previous point; an item behind a wall from it is not taken.
+    ct::Vec2 checkItems(ct::Vec2 drawn, ct::Vec2 p, TiledMap::Cell from);
     // The four-connected grid walk from cell (x0, y0) to (x1, y1): kClear when no blocked
     // cell lies on it, kOutside when an end lies outside the grid, otherwise the last open
     // cell before the first blocked one (the start cell when it is itself blocked).
